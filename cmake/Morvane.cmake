@@ -1,0 +1,53 @@
+# Helpers shared by every folder of the build.
+
+# A platform layer: one shared library, sources globbed from its folder, headers included as
+# "<layer>/<file>.h" from platform/.
+function(morvane_platform_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} SHARED ${_sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# A component file (Riffwright.dll, Tessel.ax, ...): a shared object that exports only the
+# in-process server entry points. Sources: SOURCES, or every .cpp below the folder.
+function(morvane_component target file_name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${target} MODULE ${ARG_SOURCES})
+  get_filename_component(_stem ${file_name} NAME_WE)
+  get_filename_component(_ext ${file_name} EXT)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${_stem} SUFFIX ${_ext}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# Environment every test runs in: no test may touch the user's registry or power anything off.
+set(MORVANE_TEST_ENV
+  "MORVANE_SHUTDOWN_LOG=${CMAKE_BINARY_DIR}/test-shutdown.log"
+  "MORVANE_REGISTRY=${CMAKE_BINARY_DIR}/test-registry.reg"
+  "MORVANE_BIN_DIR=${MORVANE_BIN_DIR}"
+  "MORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "MORVANE_SHARED_MEDIA=${CMAKE_SOURCE_DIR}/../shared/media"
+  "QT_QPA_PLATFORM=offscreen")
+
+# One GoogleTest executable per area, its cases registered one by one.
+function(morvane_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(_labels ${ARG_LABELS})
+  if(NOT _labels)
+    set(_labels fast)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}" LABELS "${_labels}")
+endfunction()

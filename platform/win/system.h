@@ -1,0 +1,51 @@
+// OS services: version, shut-down, debug output, wall clock, display metrics.
+// Threads: any thread.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "com/types.h"
+#include "win/messages.h"
+
+struct OSVERSIONINFO {
+    DWORD dwOSVersionInfoSize = sizeof(OSVERSIONINFO);
+    DWORD dwMajorVersion = 0;
+    DWORD dwMinorVersion = 0;
+    DWORD dwBuildNumber = 0;
+    DWORD dwPlatformId = 0;
+    char szCSDVersion[128] = {};
+};
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+// The running kernel's release numbers (uname), platform VER_PLATFORM_WIN32_NT.
+BOOL GetVersionEx(OSVERSIONINFO* info);
+
+constexpr UINT EWX_SHUTDOWN = 0x1;
+constexpr UINT EWX_FORCE = 0x4;
+constexpr UINT EWX_POWEROFF = 0x8;
+// Shut-down requests. With $MORVANE_SHUTDOWN_LOG set, the request is appended to that file as
+// one line ("ExitWindowsEx 13 0" / "WinExec ShutDown -s -f -t 0") and nothing else happens.
+// Otherwise ExitWindowsEx with EWX_POWEROFF asks logind (`systemctl poweroff`, forced with
+// EWX_FORCE) and WinExec of "ShutDown ..." runs `shutdown -P now`.
+BOOL ExitWindowsEx(UINT flags, DWORD reason);
+UINT WinExec(const char* commandLine, UINT showCommand);
+
+// To standard error, only when $MORVANE_DEBUG is set.
+void OutputDebugStringA(const char* text);
+void OutputDebugString(const std::string& text);
+
+// Wall clock, whole seconds since 1970.
+time_t WallClockSeconds();
+
+// Display metrics a component may ask for. The window layer tells the real values when a
+// display is open; without one, 96 dpi and 32 bits per pixel.
+struct HDCHandle;
+using HDC = HDCHandle*;
+constexpr int BITSPIXEL = 12;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+HDC GetDC(HWND hwnd);  // hwnd null: the screen
+int ReleaseDC(HWND hwnd, HDC dc);
+int GetDeviceCaps(HDC dc, int index);
+// Set by the window layer when it opens a display.
+void SetDisplayMetrics(int dpiX, int dpiY, int bitsPerPixel);
