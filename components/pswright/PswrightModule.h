@@ -1,0 +1,6 @@
+// The module's lock count: live objects and server locks (DllCanUnloadNow). Any thread.
+#pragma once
+
+#include "com/unknown.h"
+
+ComModule& PswrightModule();
