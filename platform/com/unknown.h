@@ -215,7 +215,11 @@ private:
             *ppv = this->GetInterface(riid);
         }
         if (!*ppv) return E_NOINTERFACE;
-        NonDelegatingAddRef();
+        // Aggregated, every interface but the inner unknown counts on the outer object.
+        if (m_outer && *ppv != static_cast<void*>(&m_inner))
+            m_outer->AddRef();
+        else
+            NonDelegatingAddRef();
         return S_OK;
     }
     ULONG NonDelegatingAddRef() { return m_ref.fetch_add(1, std::memory_order_relaxed) + 1; }
