@@ -5,8 +5,9 @@
 // at its first call into this header. PostMessage and PostThreadMessage are safe from any
 // thread; only the owning thread gets and dispatches. A window belongs to the thread that
 // created it; DispatchMessage calls its procedure on that thread. Timers post WM_TIMER
-// through the owner's queue when it is read. Each queue exposes an eventfd that is readable
+// through the owner's queue when it is read. Each queue exposes a descriptor that is readable
 // while messages (or due timers) wait, so another event loop (Qt's) can watch it.
+// When a thread ends, its queue goes (posts to it fail) and its windows become invalid.
 #pragma once
 
 #include <functional>
@@ -44,7 +45,8 @@ DWORD GetCurrentThreadId();
 
 // A hidden window that only receives messages, owned by the calling thread.
 HWND CreateMessageWindow(WNDPROC proc, void* context);
-// Kills the window's timers and drops its queued messages; later posts to it fail.
+// On the owning thread only: sends WM_DESTROY to the procedure, then kills the window's timers
+// and drops its queued messages; later posts to it fail and its handle is never reused.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
@@ -58,26 +60,34 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
 // Waits for a message of the calling thread's queue (hwnd null: any). Returns 0 for WM_QUIT,
-// else nonzero. Timers fire while waiting.
+// else nonzero (-1 for an invalid hwnd). Timers fire while waiting. WM_QUIT passes every
+// filter; messages sent from other threads are served inside both calls.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// WM_TIMER with a TIMERPROC in lParam calls it only when it is the procedure this thread set
+// for that timer.
 LRESULT DispatchMessage(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 
 // Timers: with a window, WM_TIMER goes to it with wParam = id (a second SetTimer of the same
 // id replaces the first); without one, a new id is made. With a TIMERPROC the procedure runs
-// instead of the window's. Returns the id, 0 on failure.
+// instead of the window's. Returns the id (1 for a window timer of id 0), 0 on failure.
+// Periods below 10 ms are raised to 10 ms, as Windows does.
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, uintptr_t id);
 
 // Dispatches the calling thread's messages until `done` returns true (checked before each
-// wait and after each message) or `timeoutMs` passes. True when `done` held. A WM_QUIT met
-// on the way is put back and ends the pump (false).
+// wait and after each message, and at least every 10 ms, so another thread may make it true
+// without posting) or `timeoutMs` passes (0xFFFFFFFF: no limit). True when `done` held.
+// A WM_QUIT met on the way is put back and ends the pump (false).
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);
-// Dispatches whatever is queued now, without waiting.
+// Dispatches what is queued now (each due timer once), without waiting; messages posted by
+// the handlers meanwhile wait for the next call. A WM_QUIT is put back and ends it.
 void PumpPendingMessages();
 
-// The calling thread's queue eventfd (see above).
+// The calling thread's queue descriptor (see above): an epoll set over the queue's eventfd and
+// its timerfd, valid while the thread lives. Watch it for reading; never read or close it:
+// the queue clears it itself when it has been emptied.
 int GetMessageQueueEventFd();
 
 // Starts a thread whose queue exists before `body` runs; returns its thread id via *threadId.

@@ -2,7 +2,12 @@
 // started as a child process with an argument vector (never a shell). Results follow the
 // Windows convention: above 32 is success; 2 file not found, 3 path not found,
 // 31 no association (SE_ERR_NOASSOC), 5 access denied, 8 out of memory, 0 bad arguments.
-// Threads: any thread.
+// The opener gets exactly one argument: `parameters` are not passed on (xdg-open takes none);
+// a relative name is taken in `directory` when one is given, and a name starting with "-" is
+// passed as "./-..." so that it is never read as an option. A file or folder that is not there
+// gives 2 or 3 without starting anything; no opener installed gives 31. The call waits up to
+// 5 s for the opener's answer (its exit status: 2 gives 2, other failures 31); an opener still
+// running then counts as started. Threads: any thread.
 #pragma once
 
 #include <string>

@@ -25,8 +25,11 @@ constexpr UINT EWX_FORCE = 0x4;
 constexpr UINT EWX_POWEROFF = 0x8;
 // Shut-down requests. With $MORVANE_SHUTDOWN_LOG set, the request is appended to that file as
 // one line ("ExitWindowsEx 13 0" / "WinExec ShutDown -s -f -t 0") and nothing else happens.
-// Otherwise ExitWindowsEx with EWX_POWEROFF asks logind (`systemctl poweroff`, forced with
-// EWX_FORCE) and WinExec of "ShutDown ..." runs `shutdown -P now`.
+// (every WinExec is logged then, returning 33). Otherwise ExitWindowsEx with EWX_POWEROFF asks
+// logind (`systemctl poweroff`, with EWX_FORCE `--ignore-inhibitors`: applications cannot hold
+// it back; other flags alone are not supported) and WinExec of "ShutDown ..." (any letter case)
+// runs `shutdown -P now`; any other command line is split at blanks and started without a
+// shell. WinExec returns 33 when the process started, 2 when the program was not found.
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
 UINT WinExec(const char* commandLine, UINT showCommand);
 
