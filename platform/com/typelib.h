@@ -2,7 +2,7 @@
 //
 // A module embeds its type library as a static TypeLibResource (resource 1), registered
 // with this layer while the module is loaded. RegisterTypeLib writes
-//   HKCR\TypeLib\{libid}\<major.minor> = help string, \0\win32 = module path, \FLAGS, \HELPDIR
+//   HKCR\TypeLib\{libid}\<major.minor> = help string, \<lcid hex>\win32 = module path, \FLAGS, \HELPDIR
 //   HKCR\Interface\{iid} = interface name, \TypeLib = {libid} (val Version), \ProxyStubClsid32
 // and LoadRegTypeLib reads those keys back, loads the module they name and returns its table.
 // Threads: any thread.
