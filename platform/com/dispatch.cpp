@@ -230,7 +230,11 @@ HRESULT InvokeFromTable(const InterfaceInfo& table, void* self, DISPID id, WORD 
         if (!storageOk) return fail(argIndex);
         if (param.dir == ParamDir::InOut) {
             if (FAILED(CurrentValue(arg, param.vt, call.args[i]))) return fail(argIndex);
-        } else {
+        } else if (param.vt == VT_DISPATCH || param.vt == VT_UNKNOWN ||
+                   FAILED(CurrentValue(arg, param.vt, call.args[i]))) {
+            // A plain out-value starts as the caller's, so a member that leaves it alone
+            // leaves the caller's variable as it was; an object slot starts null, since the
+            // caller owes it nothing.
             call.args[i] = ZeroOf(param.vt);
         }
     }

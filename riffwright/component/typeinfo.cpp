@@ -10,7 +10,7 @@ using K = DispKind;
 // The results of FindSpecialCodec and GetFormat are written only when there is one to give;
 // otherwise the caller's variable keeps its value. Declared in/out so that a dispatch call
 // behaves as a direct one.
-constexpr ParamDir InOut = ParamDir::InOut;
+constexpr ParamDir Out = ParamDir::Out;
 
 RiffwrightObj* Obj(void* self)
 {
@@ -125,7 +125,7 @@ const InterfaceInfo g_riffwrightObj{
          [](void* s, DispArgs& a) { return Obj(s)->get_EndTime(&a.result.dblVal); }},
         {21, "EndTime", K::PropPut, VT_EMPTY, {{"newVal", VT_R8}}, "Eigenschaft EndTime",
          [](void* s, DispArgs& a) { return Obj(s)->put_EndTime(a[0].dblVal); }},
-        {24, "FindSpecialCodec", K::Method, VT_EMPTY, {{"Name", VT_BSTR}, {"pstrResult", VT_BSTR, InOut}},
+        {24, "FindSpecialCodec", K::Method, VT_EMPTY, {{"Name", VT_BSTR}, {"pstrResult", VT_BSTR, Out}},
          "method FindSpecialCodec",
          [](void* s, DispArgs& a) { return Obj(s)->FindSpecialCodec(a[0].bstrVal, &a[1].bstrVal); }},
         {25, "CodecCount", K::PropGet, VT_I4, {kCategory}, "property CodecCount",
@@ -180,8 +180,8 @@ const InterfaceInfo g_avicodec{
         {5, "BestFormat", K::PropPut, VT_EMPTY, {{"newVal", VT_I4}}, "property BestFormat",
          [](void* s, DispArgs& a) { return Codec(s)->put_BestFormat(a[0].lVal); }},
         {6, "GetFormat", K::Method, VT_EMPTY,
-         {{"Index", VT_I4}, {"Bitrate", VT_I4, InOut}, {"Channels", VT_I4, InOut}, {"Samples", VT_I4, InOut},
-          {"Description", VT_BSTR, InOut}},
+         {{"Index", VT_I4}, {"Bitrate", VT_I4, Out}, {"Channels", VT_I4, Out}, {"Samples", VT_I4, Out},
+          {"Description", VT_BSTR, Out}},
          "method GetFormat",
          [](void* s, DispArgs& a) {
              return Codec(s)->GetFormat(a[0].lVal, &a[1].lVal, &a[2].lVal, &a[3].lVal, &a[4].bstrVal);
