@@ -33,12 +33,13 @@ set(MORVANE_TEST_ENV
   "MORVANE_REGISTRY=${CMAKE_BINARY_DIR}/test-registry.reg"
   "MORVANE_BIN_DIR=${MORVANE_BIN_DIR}"
   "MORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-  "MORVANE_SHARED_MEDIA=${CMAKE_SOURCE_DIR}/../shared/media"
+  "MORVANE_SHARED_MEDIA=${CMAKE_SOURCE_DIR}/tests/data/real-media"
   "QT_QPA_PLATFORM=offscreen")
 
 # One GoogleTest executable per area, its cases registered one by one.
+# MEDIA: the tests need the media fixtures (tests/fixtures), found through $MORVANE_FIXTURES.
 function(morvane_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_DEPS})
@@ -47,7 +48,20 @@ function(morvane_test name)
   if(NOT _labels)
     set(_labels fast)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${MORVANE_TEST_ENV}" LABELS "${_labels}")
+  set(_env ${MORVANE_TEST_ENV})
+  set(_fixtures "")
+  if(ARG_MEDIA)
+    list(APPEND _env "MORVANE_FIXTURES=${CMAKE_BINARY_DIR}/fixtures")
+    set(_fixtures "FIXTURES_REQUIRED media")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  # gtest_discover_tests (CMake 3.25) splits a list-valued ENVIRONMENT into separate
+  # arguments, so the properties are set on the discovered tests by an include file that runs
+  # after the discovery's own.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\"\n"
+    "    LABELS \"${_labels}\" ${_fixtures})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
 endfunction()

@@ -1,0 +1,167 @@
+#include "media/video_encoder.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& setting, int32_t value)
+{
+    switch (setting.target) {
+        case SettingTarget::BitRateKbps:
+            context->bit_rate = int64_t(value) * 1000;
+            break;
+        case SettingTarget::KeyFrameInterval:
+            context->gop_size = value;
+            // Cinepak takes its key-frame rate from keyint_min.
+            if (context->codec_id == AV_CODEC_ID_CINEPAK) context->keyint_min = value;
+            break;
+        case SettingTarget::JpegQuality: {
+            int q = 2 + (100 - value) * 29 / 99;  // 100 -> 2 (best), 1 -> 31
+            context->flags |= AV_CODEC_FLAG_QSCALE;
+            context->global_quality = FF_QP2LAMBDA * q;
+            break;
+        }
+        case SettingTarget::CompressionLevel:
+            context->compression_level = value;
+            break;
+        case SettingTarget::PrivateInt:
+            if (context->priv_data && setting.option) av_opt_set_int(context->priv_data, setting.option, value, 0);
+            break;
+        case SettingTarget::PrivateChoice:
+            if (context->priv_data && setting.option && value >= 0 && size_t(value) < setting.choices.size())
+                av_opt_set(context->priv_data, setting.option, setting.choices[value].optionValue, 0);
+            break;
+    }
+}
+
+namespace {
+bool ListHas(const AVPixelFormat* list, AVPixelFormat f)
+{
+    for (; list && *list != AV_PIX_FMT_NONE; ++list)
+        if (*list == f) return true;
+    return false;
+}
+}  // namespace
+
+AVPixelFormat VideoEncoder::EncoderPixelFormat(const CompressorDescriptor& descriptor, AVPixelFormat input, int width,
+                                               int height)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(descriptor.encoderName);
+    if (!codec) return AV_PIX_FMT_NONE;
+    // DV: 4:1:1 for the 525-line system, 4:2:0 for the 625-line one (DV25).
+    if (codec->id == AV_CODEC_ID_DVVIDEO) return height == 480 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat* list = codec->pix_fmts;
+    if (!list) return input;
+    const AVCodecDescriptor* props = avcodec_descriptor_get(codec->id);
+    bool lossy = props && (props->props & AV_CODEC_PROP_LOSSY);
+    // Lossy codecs: the 4:2:0 form every decoder of the format reads.
+    // (JPEG takes the full-range form.)
+    if (lossy) {
+        if (ListHas(list, AV_PIX_FMT_YUVJ420P)) return AV_PIX_FMT_YUVJ420P;
+        if (ListHas(list, AV_PIX_FMT_YUV420P)) return AV_PIX_FMT_YUV420P;
+    }
+    return avcodec_find_best_pix_fmt_of_list(list, input, 0, nullptr);
+}
+
+HRESULT VideoEncoder::Open(const CompressorDescriptor& descriptor, const std::vector<int32_t>& settings,
+                           const VideoEncoderParams& params, std::unique_ptr<VideoEncoder>* out)
+{
+    if (!out) return E_POINTER;
+    out->reset();
+    if (descriptor.kind != CompressorKind::Video) return E_INVALIDARG;
+    const AVCodec* codec = avcodec_find_encoder_by_name(descriptor.encoderName);
+    if (!codec) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (params.width <= 0 || params.height <= 0 || params.frameRate.num <= 0 || params.frameRate.den <= 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+
+    std::unique_ptr<VideoEncoder> enc(new VideoEncoder());
+    enc->m_context.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = enc->m_context.get();
+    if (!c) return E_OUTOFMEMORY;
+    c->width = params.width;
+    c->height = params.height;
+    c->framerate = params.frameRate;
+    c->time_base = av_inv_q(params.frameRate);
+    c->sample_aspect_ratio = AVRational{1, 1};
+    c->pix_fmt = EncoderPixelFormat(descriptor, params.inputFormat, params.width, params.height);
+    c->codec_tag = descriptor.fourcc;
+    c->thread_count = 0;
+    if (c->pix_fmt == AV_PIX_FMT_NONE) return VFW_E_TYPE_NOT_ACCEPTED;
+    for (size_t i = 0; i < descriptor.settings.size() && i < settings.size(); ++i)
+        ApplyCompressorSetting(c, descriptor.settings[i], settings[i]);
+
+    int err = avcodec_open2(c, codec, nullptr);
+    if (err < 0) return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_TYPE_NOT_ACCEPTED;
+    *out = std::move(enc);
+    return S_OK;
+}
+
+HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
+{
+    AVCodecContext* c = m_context.get();
+    auto format = static_cast<AVPixelFormat>(picture->format);
+    if (format == c->pix_fmt && picture->width == c->width && picture->height == c->height) {
+        *ready = picture;
+        return S_OK;
+    }
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, format, c->width,
+                                        c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!m_converted) {
+        m_converted = MakeFrame();
+        if (!m_converted) return E_OUTOFMEMORY;
+        m_converted->format = c->pix_fmt;
+        m_converted->width = c->width;
+        m_converted->height = c->height;
+        if (av_frame_get_buffer(m_converted.get(), 0) < 0) return E_OUTOFMEMORY;
+    }
+    // The encoder may still hold the previous picture: write into a buffer of our own.
+    if (av_frame_make_writable(m_converted.get()) < 0) return E_OUTOFMEMORY;
+    sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
+              m_converted->linesize);
+    *ready = m_converted.get();
+    return S_OK;
+}
+
+HRESULT VideoEncoder::Encode(const AVFrame* picture, int64_t pts, std::vector<AVPacketPtr>* packets)
+{
+    if (!picture || !packets) return E_POINTER;
+    if (m_flushed) return VFW_E_WRONG_STATE;
+    const AVFrame* ready = nullptr;
+    HRESULT hr = Convert(picture, &ready);
+    if (FAILED(hr)) return hr;
+    AVFramePtr send = MakeFrame();
+    if (!send || av_frame_ref(send.get(), ready) < 0) return E_OUTOFMEMORY;
+    // Presentation times must rise: a repeated time becomes the next tick.
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    m_lastPts = pts;
+    send->pts = pts;
+    send->pict_type = AV_PICTURE_TYPE_NONE;
+    send->key_frame = 0;
+    int err = avcodec_send_frame(m_context.get(), send.get());
+    if (err < 0) return HresultFromAVError(err, E_FAIL);
+    return Drain(packets);
+}
+
+HRESULT VideoEncoder::Flush(std::vector<AVPacketPtr>* packets)
+{
+    if (!packets) return E_POINTER;
+    if (m_flushed) return S_OK;
+    m_flushed = true;
+    int err = avcodec_send_frame(m_context.get(), nullptr);
+    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
+    return Drain(packets);
+}
+
+HRESULT VideoEncoder::Drain(std::vector<AVPacketPtr>* packets)
+{
+    for (;;) {
+        AVPacketPtr packet = MakePacket();
+        if (!packet) return E_OUTOFMEMORY;
+        int err = avcodec_receive_packet(m_context.get(), packet.get());
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
+        if (err < 0) return HresultFromAVError(err, E_FAIL);
+        packets->push_back(std::move(packet));
+    }
+}
