@@ -8,8 +8,22 @@
 #include "win/files.h"
 #include "win/library.h"
 
+namespace {
+std::string& ProgramDirectoryOverride()
+{
+    static std::string directory;
+    return directory;
+}
+}  // namespace
+
+void SetProgramDirectoryForTesting(const std::string& directory)
+{
+    ProgramDirectoryOverride() = directory;
+}
+
 std::string GetProgramDirectory()
 {
+    if (!ProgramDirectoryOverride().empty()) return ProgramDirectoryOverride();
     // The whole path, however long: a fixed buffer would cut a deep install path and name
     // the wrong directory.
     std::vector<char> buffer(4096);

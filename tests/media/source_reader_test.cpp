@@ -147,7 +147,7 @@ TEST(SourceReader, BadInputsFailCleanly)
         {FixturePath("folder.wmv"), E_ACCESSDENIED},
         {FixturePath(""), E_ACCESSDENIED},  // the fixtures folder itself
         {"/dev/null", VFW_E_UNKNOWN_FILE_TYPE},
-        {SharedMediaPath("README.md"), VFW_E_UNKNOWN_FILE_TYPE},
+        {SharedMediaPath("SOURCES.md"), VFW_E_UNKNOWN_FILE_TYPE},
     };
     for (const auto& c : cases) {
         std::unique_ptr<SourceReader> reader;

@@ -1,0 +1,41 @@
+// CAsfwrightObj: the program's wrapper of the WMV encoder control (Asfwright, control 1062 of
+// the main window). Every member is one dispatch call by DISPID on the control.
+//
+// Ownership: a member of the main window, bound to the control by DDX_Control; a profile
+// object from GetProfile is wrapped in an IWmvProfile driver right away.
+// Threads: the user-interface thread.
+#pragma once
+
+#include <string>
+
+#include "encoders/ControlWrapper.h"
+
+class CAsfwrightObj : public CControlWrapper {
+    DECLARE_DYNCREATE(CAsfwrightObj)
+public:
+    static const CLSID& GetClsid();
+    // Creates the control by class id (the program creates it through the template instead).
+    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    void StartConversion();
+    void StopConversion();
+    double GetProgress();
+    double GetDuration();
+    void SetSourceFile(const std::string& path);
+    void SetOutputFile(const std::string& path);
+    void SetProfileIndex(LONG index);
+    std::string GetProfileDescription(LONG index);
+    // Raises AudioFormatFound for each format before it returns.
+    void ListAudioFormats(LONG kind, const std::string& codecId);
+    // Raises CodecFound for each codec before it returns.
+    void ListCodecs(LONG kind);
+    void ListProfiles();
+    double GetTimeElapsed();
+    void SetStartTime(double seconds);
+    void SetEndTime(double seconds);
+    void SetCustomProfile(IDispatch* profile);
+    // The profile object at `index` (null when the control returned none).
+    ComPtr<IDispatch> GetProfile(LONG index);
+    std::string GetProfileName(LONG index);
+    LONG GetProfileCount();
+};

@@ -1,0 +1,48 @@
+// CRiffwrightObj: the program's wrapper of the AVI encoder control (Riffwright, control 1060
+// of the main window). Every member is one dispatch call by DISPID on the control.
+//
+// Ownership: a member of the main window, bound to the control by DDX_Control; codec objects
+// returned by GetAudioCodec / GetVideoCodec are released right after use (wrap them
+// in an IAVICodec driver right away: a codec object views an entry of the control's catalogue).
+// Threads: the user-interface thread.
+#pragma once
+
+#include <string>
+
+#include "encoders/ControlWrapper.h"
+
+// Which compressor list a call means (the component's EnumMediaCategory).
+enum EnumMediaCategory : LONG {
+    convCategoryAudio = 0,
+    convCategoryVideo = 1,
+};
+
+class CRiffwrightObj : public CControlWrapper {
+    DECLARE_DYNCREATE(CRiffwrightObj)
+public:
+    static const CLSID& GetClsid();
+    // Creates the control by class id (the program creates it through the template instead).
+    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    void StopConversion();
+    void StartConversion();
+    void SetCurrentAudioCodec(IDispatch* codec);
+    void SetCurrentVideoCodec(IDispatch* codec);
+    double GetDuration();
+    double GetProgress();
+    void ListAVICompressionCodecs(LONG category);
+    void ShowCodecAboutBox(LONG hwndParent, const std::string& codecGuid);
+    void ShowCodecConfigBox(LONG hwndParent, const std::string& codecGuid);
+    void SetSourceFile(const std::string& path);
+    void SetOutputFile(const std::string& path);
+    void SetOutputWidth(LONG width);
+    void SetOutputHeight(LONG height);
+    void SetOutputFPS(double fps);
+    double GetTimeElapsed();
+    void SetStartTime(double seconds);
+    void SetEndTime(double seconds);
+    LONG GetCodecCount(LONG category);
+    // The codec object at `index` of a list (null when the control returned none).
+    ComPtr<IDispatch> GetAudioCodec(LONG index);
+    ComPtr<IDispatch> GetVideoCodec(LONG index);
+};

@@ -1,0 +1,21 @@
+// CAviPanel: the settings panel for AVI output, a child dialog of the main window placed in
+// its output-format area and shown while that format is chosen. Its controls come with the
+// panel's settings; until then it is an empty page of the right size.
+//
+// Ownership: a member of the main window, which creates its window. Threads: user-interface
+// thread.
+#pragma once
+
+#include "resources/resource.h"
+#include "ui/dialog.h"
+
+class CAviPanel : public CDialog {
+    DECLARE_DYNAMIC(CAviPanel)
+public:
+    static constexpr UINT IDD = IDD_AVI_PANEL;
+    CAviPanel();
+
+    // Enter and Escape inside a panel neither close nor hide it.
+    void OnOK() override {}
+    void OnCancel() override {}
+};

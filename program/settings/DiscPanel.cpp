@@ -1,0 +1,5 @@
+#include "settings/DiscPanel.h"
+
+IMPLEMENT_DYNAMIC(CDiscPanel, CDialog)
+
+CDiscPanel::CDiscPanel() : CDialog(IDD) {}

@@ -1,0 +1,5 @@
+#include "settings/MpegPanel.h"
+
+IMPLEMENT_DYNAMIC(CMpegPanel, CDialog)
+
+CMpegPanel::CMpegPanel() : CDialog(IDD) {}

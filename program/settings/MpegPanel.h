@@ -1,0 +1,21 @@
+// CMpegPanel: the settings panel for MPEG output, a child dialog of the main window placed in
+// its output-format area and shown while that format is chosen. Its controls come with the
+// panel's settings; until then it is an empty page of the right size.
+//
+// Ownership: a member of the main window, which creates its window. Threads: user-interface
+// thread.
+#pragma once
+
+#include "resources/resource.h"
+#include "ui/dialog.h"
+
+class CMpegPanel : public CDialog {
+    DECLARE_DYNAMIC(CMpegPanel)
+public:
+    static constexpr UINT IDD = IDD_MPEG_PANEL;
+    CMpegPanel();
+
+    // Enter and Escape inside a panel neither close nor hide it.
+    void OnOK() override {}
+    void OnCancel() override {}
+};

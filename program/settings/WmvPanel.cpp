@@ -1,0 +1,5 @@
+#include "settings/WmvPanel.h"
+
+IMPLEMENT_DYNAMIC(CWmvPanel, CDialog)
+
+CWmvPanel::CWmvPanel() : CDialog(IDD) {}

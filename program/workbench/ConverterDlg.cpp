@@ -1,0 +1,307 @@
+#include "workbench/ConverterDlg.h"
+
+#include "settings/ConverterSettings.h"
+#include "ui/help/HtmlHelp.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+#include "ui/skin.h"
+#include "workbench/AboutDlg.h"
+#include "workbench/AppInfo.h"
+#include "workbench/OpenAddress.h"
+#include "workbench/ProgramDirectory.h"
+
+IMPLEMENT_DYNAMIC(CConverterDlg, CDialog)
+
+namespace {
+
+// Event DISPIDs of the three encoders' event interfaces.
+namespace riffwright_event {
+constexpr DISPID AboutToRun = 1, Complete = 2, Error = 3;
+}
+namespace pswright_event {
+constexpr DISPID AboutToRun = 1, Complete = 2, StatusMessage = 3, Error = 4;
+}
+namespace asfwright_event {
+constexpr DISPID AboutToRun = 1, Complete = 2, Error = 3, CodecFound = 4, AudioFormatFound = 5;
+}
+
+struct ToolbarButton {
+    CIconButton CConverterDlg::*button;
+    UINT icon;
+    const char* tip;
+    int layout;  // icon above the caption; the folder button has no caption
+};
+
+const ToolbarButton kToolbar[] = {
+    {&CConverterDlg::m_btnAdd, IDI_ADD, "Add video files", 1},
+    {&CConverterDlg::m_btnRemove, IDI_REMOVE, "Remove a video file", 1},
+    {&CConverterDlg::m_btnConvert, IDI_CONVERT, "Start Convert", 1},
+    {&CConverterDlg::m_btnAbout, IDI_ABOUT, "About", 1},
+    {&CConverterDlg::m_btnHome, IDI_HOME, "Visit our homepage", 1},
+    {&CConverterDlg::m_btnHelp, IDI_HELP, "Help", 1},
+    {&CConverterDlg::m_btnExit, IDI_EXIT, "Exit", 1},
+    {&CConverterDlg::m_btnBrowse, IDI_FOLDER, "Change output directory", 0},
+};
+
+constexpr COLORREF kProgressBarColour = RGB(198, 113, 74);
+constexpr COLORREF kProgressBackColour = RGB(214, 215, 206);
+
+}  // namespace
+
+CConverterDlg::CConverterDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+    m_hIcon = AfxLoadIcon(IDR_MAINFRAME);
+    m_SourceList.reserve(10);
+}
+
+CConverterDlg::~CConverterDlg() = default;
+
+const MessageMap* CConverterDlg::GetMessageMap() const
+{
+    static const MessageMap map = MessageMap(CDialog::GetMessageMap())
+                                      .Command(IDC_ADD, &CConverterDlg::OnAdd)
+                                      .Command(IDC_REMOVE, &CConverterDlg::OnRemove)
+                                      .Command(IDC_CONVERT, &CConverterDlg::OnConvert)
+                                      .Command(IDC_ABOUT, &CConverterDlg::OnAbout)
+                                      .Command(IDC_HOME, &CConverterDlg::OnHome)
+                                      .Command(IDC_HELPBTN, &CConverterDlg::OnHelp)
+                                      .Command(IDC_EXIT, &CConverterDlg::OnExit)
+                                      .Command(IDC_BROWSE, &CConverterDlg::OnBrowse)
+                                      .Command(IDC_STOP, &CConverterDlg::OnStop)
+                                      .Command(IDC_RADIO_AVI, &CConverterDlg::OnRadioAvi)
+                                      .Command(IDC_RADIO_MPEG, &CConverterDlg::OnRadioMpeg)
+                                      .Command(IDC_RADIO_DISC, &CConverterDlg::OnRadioDisc)
+                                      .Command(IDC_RADIO_WMV, &CConverterDlg::OnRadioWmv)
+                                      .Command(IDC_SHUTPC, &CConverterDlg::OnShutPC)
+                                      .Notify(IDC_VIDEOLIST, NM_CLICK, &CConverterDlg::OnClickVideoList)
+                                      .Notify(IDC_VIDEOLIST, NM_RCLICK, &CConverterDlg::OnRClickVideoList)
+                                      .Notify(IDC_VIDEOLIST, LVN_KEYDOWN, &CConverterDlg::OnKeyDownVideoList);
+    return &map;
+}
+
+const EventSinkMap* CConverterDlg::GetEventSinkMap() const
+{
+    static const EventSinkMap map =
+        EventSinkMap(CDialog::GetEventSinkMap())
+            .On(IDC_RIFFWRIGHTCTRL, riffwright_event::AboutToRun, &CConverterDlg::OnAboutToRunRiffwright)
+            .On(IDC_RIFFWRIGHTCTRL, riffwright_event::Complete, &CConverterDlg::OnCompleteRiffwright)
+            .On(IDC_RIFFWRIGHTCTRL, riffwright_event::Error, &CConverterDlg::OnErrorRiffwright)
+            .On(IDC_PSWRIGHTCTRL, pswright_event::AboutToRun, &CConverterDlg::OnAboutToRunPswright)
+            .On(IDC_PSWRIGHTCTRL, pswright_event::Complete, &CConverterDlg::OnCompletePswright)
+            .On(IDC_PSWRIGHTCTRL, pswright_event::StatusMessage, &CConverterDlg::OnStatusMessagePswright)
+            .On(IDC_PSWRIGHTCTRL, pswright_event::Error, &CConverterDlg::OnErrorPswright)
+            .On(IDC_ASFWRIGHTCTRL, asfwright_event::AboutToRun, &CConverterDlg::OnAboutToRunAsfwright)
+            .On(IDC_ASFWRIGHTCTRL, asfwright_event::Complete, &CConverterDlg::OnCompleteAsfwright)
+            .On(IDC_ASFWRIGHTCTRL, asfwright_event::Error, &CConverterDlg::OnErrorAsfwright)
+            .On(IDC_ASFWRIGHTCTRL, asfwright_event::CodecFound, &CConverterDlg::OnCodecFoundAsfwright)
+            .On(IDC_ASFWRIGHTCTRL, asfwright_event::AudioFormatFound, &CConverterDlg::OnAudioFormatFoundAsfwright);
+    return &map;
+}
+
+void CConverterDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PSWRIGHTCTRL, m_PswrightObj);
+    DDX_Control(pDX, IDC_RIFFWRIGHTCTRL, m_RiffwrightObj);
+    DDX_Control(pDX, IDC_ASFWRIGHTCTRL, m_AsfwrightObj);
+    DDX_Control(pDX, IDC_VIDEOLIST, m_VideoList);
+    DDX_Control(pDX, IDC_PROGRESS, m_Progress);
+    DDX_Control(pDX, IDC_ADD, m_btnAdd);
+    DDX_Control(pDX, IDC_REMOVE, m_btnRemove);
+    DDX_Control(pDX, IDC_CONVERT, m_btnConvert);
+    DDX_Control(pDX, IDC_ABOUT, m_btnAbout);
+    DDX_Control(pDX, IDC_HOME, m_btnHome);
+    DDX_Control(pDX, IDC_HELPBTN, m_btnHelp);
+    DDX_Control(pDX, IDC_EXIT, m_btnExit);
+    DDX_Control(pDX, IDC_BROWSE, m_btnBrowse);
+    DDX_Check(pDX, IDC_SHUTPC, m_nShutPC);
+    DDX_Text(pDX, IDC_OUTPUTPATH, m_strOutputPath);
+    DDX_Radio(pDX, IDC_RADIO_AVI, m_nFormatIndex);
+}
+
+BOOL CConverterDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    CString aboutMenu;
+    aboutMenu.LoadString(IDS_ABOUTBOX);
+    if (!aboutMenu.IsEmpty()) {
+        if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+            systemMenu->AppendMenu(MF_SEPARATOR);
+            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu.c_str());
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    // The encoders build their codec and profile lists before the panels read them.
+    m_RiffwrightObj.ListAVICompressionCodecs(convCategoryAudio);
+    m_RiffwrightObj.ListAVICompressionCodecs(convCategoryVideo);
+    m_AsfwrightObj.ListProfiles();
+
+    theSettings.Load();
+    m_bSettingsLoaded = true;
+
+    m_strOutputPath = theSettings.Main.OutputPath;
+    m_nShutPC = theSettings.Main.IsShutPC;
+    m_nFormatIndex = theSettings.Main.OutputFormat;
+    UpdateData(FALSE);
+
+    Skin_SetWindowSkin(this, "Dialog");
+    Skin_RemoveSkin(GetDlgItem(IDC_PANEL_FRAME));
+
+    CreatePanels();
+    SetupToolbar();
+    InitVideoList();
+
+    m_Progress.SetBarColor(kProgressBarColour);
+    m_Progress.SetBkColor(kProgressBackColour);
+    return TRUE;
+}
+
+void CConverterDlg::CreatePanels()
+{
+    CRect place;
+    GetDlgItem(IDC_PANEL_PLACE)->GetWindowRect(&place);
+    ScreenToClient(&place);
+    place.InflateRect(2, 2);
+
+    for (int index = 0; index < 4; ++index) {
+        CDialog* panel = GetPanel(index);
+        panel->Create(panel->m_nIDTemplate, this);
+        panel->MoveWindow(place, TRUE);
+    }
+    if (CDialog* current = GetPanel(m_nFormatIndex)) current->ShowWindow(SW_SHOW);
+}
+
+void CConverterDlg::SetupToolbar()
+{
+    for (const ToolbarButton& entry : kToolbar) {
+        CIconButton& button = this->*entry.button;
+        button.SetButtonIcon(entry.icon);
+        button.SetTipText(entry.tip, TRUE);
+        button.SetIconLayout(entry.layout);
+        button.UseParentBackground();
+        Skin_RemoveSkin(&button);
+    }
+}
+
+void CConverterDlg::InitVideoList()
+{
+    m_StatusImageList.Create(16, 16, ILC_COLOR24, 4, 1);
+    m_StatusImageList.SetBkColor(RGB(255, 255, 255));
+    for (UINT icon : {IDI_STATUS_WAITING, IDI_STATUS_CONVERTING, IDI_STATUS_DONE, IDI_STATUS_FAILED})
+        m_StatusImageList.Add(AfxLoadIcon(icon));
+    m_VideoList.SetImageList(&m_StatusImageList, LVSIL_SMALL);
+    m_VideoList.SetImageList(&m_StatusImageList, LVSIL_NORMAL);
+
+    m_VideoList.InsertColumn(0, "", LVCFMT_LEFT, 20);
+    m_VideoList.InsertColumn(1, "   Source File", LVCFMT_LEFT, 435);
+    m_VideoList.InsertColumn(2, "Duration", LVCFMT_LEFT, 80);
+    m_VideoList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+    m_nSelectedIndex = -1;
+}
+
+CDialog* CConverterDlg::GetPanel(int index)
+{
+    switch (index) {
+        case 0:
+            return &m_AviPanel;
+        case 1:
+            return &m_MpegPanel;
+        case 2:
+            return &m_DiscPanel;
+        case 3:
+            return &m_WmvPanel;
+        default:
+            return nullptr;
+    }
+}
+
+void CConverterDlg::SelectFormat(int index)
+{
+    for (int i = 0; i < 4; ++i) GetPanel(i)->ShowWindow(SW_HIDE);
+    if (CDialog* panel = GetPanel(index)) panel->ShowWindow(SW_SHOW);
+    m_nFormatIndex = index;
+    theSettings.Main.OutputFormat = index;
+}
+
+void CConverterDlg::OnShutPC()
+{
+    UpdateData(TRUE);
+    theSettings.Main.IsShutPC = m_nShutPC;
+}
+
+void CConverterDlg::OnSysCommand(UINT id, LPARAM lParam)
+{
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        OnAbout();
+        return;
+    }
+    CDialog::OnSysCommand(id, lParam);
+}
+
+void CConverterDlg::OnAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CConverterDlg::OnHome()
+{
+    OpenAddress(ReadHomePage(), SW_HIDE);
+}
+
+void CConverterDlg::OnHelp()
+{
+    std::string topic = GetProgramDirectory() + "Help.CHM::./Overview.htm";
+    HtmlHelp(nullptr, topic.c_str(), HH_DISPLAY_TOPIC, 0);
+}
+
+void CConverterDlg::WinHelp(DWORD_PTR, UINT)
+{
+    OnHelp();
+}
+
+void CConverterDlg::OnExit()
+{
+    if (m_bConverting) {
+        AfxMessageBox(kMsgStopFirst);
+        return;
+    }
+    EndDialog(IDCANCEL);
+}
+
+void CConverterDlg::OnClose()
+{
+    OnExit();
+}
+
+void CConverterDlg::OnDestroy()
+{
+    if (m_bSettingsLoaded) theSettings.Save();
+    CDialog::OnDestroy();
+}
+
+void CConverterDlg::OnAdd() {}
+void CConverterDlg::OnRemove() {}
+void CConverterDlg::OnConvert() {}
+void CConverterDlg::OnStop() {}
+void CConverterDlg::OnBrowse() {}
+void CConverterDlg::OnClickVideoList(NMHDR*, LRESULT*) {}
+void CConverterDlg::OnRClickVideoList(NMHDR*, LRESULT*) {}
+void CConverterDlg::OnKeyDownVideoList(NMHDR*, LRESULT*) {}
+
+void CConverterDlg::OnAboutToRunRiffwright() {}
+void CConverterDlg::OnCompleteRiffwright() {}
+void CConverterDlg::OnErrorRiffwright(LONG, const std::string&) {}
+void CConverterDlg::OnAboutToRunPswright() {}
+void CConverterDlg::OnCompletePswright() {}
+void CConverterDlg::OnStatusMessagePswright(LONG, const std::string&) {}
+void CConverterDlg::OnErrorPswright(LONG, const std::string&) {}
+void CConverterDlg::OnAboutToRunAsfwright() {}
+void CConverterDlg::OnCompleteAsfwright() {}
+void CConverterDlg::OnErrorAsfwright(LONG, const std::string&) {}
+void CConverterDlg::OnCodecFoundAsfwright(LONG, const std::string&, const std::string&) {}
+void CConverterDlg::OnAudioFormatFoundAsfwright(LONG, const std::string&, LONG, const std::string&) {}

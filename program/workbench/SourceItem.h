@@ -1,0 +1,21 @@
+// SourceItem: one job of the source list, copied by value between the list and temporaries.
+// Plain value type: safe to copy anywhere; the list that holds it is the main window's.
+#pragma once
+
+#include <string>
+
+// Status values, also the index of the row's icon in the list's status image list.
+enum SourceStatus : int {
+    kStatusWaiting = 0,
+    kStatusConverting = 1,
+    kStatusDone = 2,
+    kStatusFailed = 3,
+};
+
+struct SourceItem {
+    int nStatus = kStatusWaiting;
+    std::string strSourcePath;
+    double dDuration = 0.0;  // seconds, from the probe
+    int nCurrentClip = 1;    // 1-based clip of a split disc job
+    int nClipCount = 1;
+};

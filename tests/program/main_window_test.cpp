@@ -1,0 +1,267 @@
+// The main window: settings in and out, format panels, keys, close during a run, system menu
+// and toolbar.
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "program_fixture.h"
+#include "settings/ConverterSettings.h"
+#include "ui/help/HtmlHelpBrowser.h"
+#include "ui/help/HtmlHelpViewer.h"
+#include "ui/menu.h"
+#include "workbench/ConverterDlg.h"
+
+using program_test::ProgramTest;
+using program_test::ReadFile;
+using program_test::WriteFile;
+
+namespace {
+
+constexpr char kStopFirst[] = "Converting, Please stop the task first! ";
+
+class MainWindowTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        RegisterBuiltComponents();
+    }
+    std::string SettingsFile() const { return m_programDir + "param.ini"; }
+};
+
+CRect ClientRectOf(CWnd& parent, CWnd& child)
+{
+    CRect rect;
+    child.GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    return rect;
+}
+
+}  // namespace
+
+// The window starts from param.ini and writes it back only when it is destroyed.
+TEST_F(MainWindowTest, LoadsSettingsAtInitAndSavesThemOnDestruction)
+{
+    struct Case {
+        const char* name;
+        const char* fileText;  // null: no param.ini
+        int format;
+        std::string outputPath;
+        int shutPC;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, 0, DefaultOutputPath(), 0},
+        {"disc, shut down", "[Main]\nOutputFormat=2\nOutputPath=/videos/out/\nIsShutPC=1\nExtra=kept\n", 2,
+         "/videos/out/", 1},
+        {"wmv", "[Main]\nOutputFormat=3\nOutputPath=/v/\n", 3, "/v/", 0},
+        // Loaded as it stands: no radio button and no panel until the user picks one.
+        {"unknown format", "[Main]\nOutputFormat=7\nOutputPath=/v/\n", 7, "/v/", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(SettingsFile());
+        if (c.fileText) WriteFile(SettingsFile(), c.fileText);
+        theSettings = ConverterSettings();
+        const int next = (c.format + 1) % 4;
+
+        CConverterDlg dlg;
+        RunModal(dlg, [&](CDialog&) {
+            EXPECT_EQ(theSettings.Main.OutputFormat, c.format);
+            EXPECT_EQ(dlg.m_nFormatIndex, c.format);
+            EXPECT_EQ(dlg.m_strOutputPath, c.outputPath);
+            EXPECT_EQ(dlg.GetDlgItem(IDC_OUTPUTPATH)->GetWindowText(), c.outputPath);
+            EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SHUTPC), UINT(c.shutPC));
+            const int radios[] = {IDC_RADIO_AVI, IDC_RADIO_MPEG, IDC_RADIO_DISC, IDC_RADIO_WMV};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(dlg.IsDlgButtonChecked(radios[i]), UINT(i == c.format)) << "radio " << i;
+                EXPECT_EQ(dlg.GetPanel(i)->IsWindowVisible(), i == c.format) << "panel " << i;
+            }
+
+            // A panel covers the placeholder widened by two pixels on each side.
+            CRect place = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_PANEL_PLACE));
+            place.InflateRect(2, 2);
+            for (int i = 0; i < 4; ++i) {
+                CRect panel = ClientRectOf(dlg, *dlg.GetPanel(i));
+                EXPECT_TRUE(panel == place) << "panel " << i << ": " << panel.left << "," << panel.top << ","
+                                            << panel.right << "," << panel.bottom << " placeholder+2: " << place.left
+                                            << "," << place.top << "," << place.right << "," << place.bottom;
+            }
+
+            // Choices change the settings in memory only.
+            static_cast<CButton*>(dlg.GetDlgItem(radios[next]))->Click();
+            EXPECT_EQ(dlg.m_nFormatIndex, next);
+            EXPECT_EQ(theSettings.Main.OutputFormat, next);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.GetPanel(i)->IsWindowVisible(), i == next) << "panel " << i;
+            static_cast<CButton*>(dlg.GetDlgItem(IDC_SHUTPC))->Click();
+            EXPECT_EQ(theSettings.Main.IsShutPC, 1 - c.shutPC);
+            EXPECT_EQ(ReadFile(SettingsFile()), c.fileText ? c.fileText : "");
+        });
+
+        std::string saved = ReadFile(SettingsFile());
+        EXPECT_NE(saved.find("OutputFormat=" + std::to_string(next) + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("IsShutPC=" + std::to_string(1 - c.shutPC) + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("OutputPath=" + c.outputPath + "\n"), std::string::npos) << saved;
+        if (c.fileText && std::string(c.fileText).find("Extra=kept") != std::string::npos)
+            EXPECT_NE(saved.find("Extra=kept\n"), std::string::npos) << saved;
+        EXPECT_TRUE(m_hook.MessageBoxes().empty());
+    }
+}
+
+// Enter, Escape and F1 leave the window open; the close box ends it.
+TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
+{
+    CConverterDlg dlg;
+    INT_PTR result = RunModal(dlg, [&](CDialog&) {
+        QWidget* window = dlg.GetWidget();
+        ASSERT_NE(window, nullptr);
+        QWidget* targets[] = {window, dlg.m_VideoList.GetWidget(), dlg.GetDlgItem(IDC_ADD)->GetWidget()};
+        for (QWidget* target : targets) {
+            ASSERT_NE(target, nullptr);
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F1}) {
+                QTest::keyClick(target, key);
+                EXPECT_TRUE(dlg.IsWindowVisible()) << "key " << key;
+            }
+        }
+        EXPECT_TRUE(m_hook.MessageBoxes().empty());
+        window->close();
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(m_hook.MessageBoxes().empty());
+}
+
+// While a run is in progress Exit and the close box refuse; afterwards Exit ends the window.
+TEST_F(MainWindowTest, ExitAndCloseAreRefusedWhileConverting)
+{
+    CConverterDlg dlg;
+    INT_PTR result = RunModal(dlg, [&](CDialog&) {
+        dlg.m_bConverting = 1;
+        static_cast<CButton*>(dlg.GetDlgItem(IDC_EXIT))->Click();
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        dlg.GetWidget()->close();
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        dlg.SendMessage(WM_CLOSE);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>(3, kStopFirst));
+
+        dlg.m_bConverting = 0;
+        static_cast<CButton*>(dlg.GetDlgItem(IDC_EXIT))->Click();
+        EXPECT_FALSE(dlg.IsWindowVisible());
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(MessageTexts().size(), 3u);
+}
+
+// The system menu ends with a separator and "&About Morvane..." (command 16), which runs the
+// About box as the About button does.
+TEST_F(MainWindowTest, SystemMenuAndAboutButtonRunTheAboutBox)
+{
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) {
+        CMenu* menu = dlg.GetSystemMenu(FALSE);
+        ASSERT_NE(menu, nullptr);
+        const auto& items = menu->Items();
+        ASSERT_GE(items.size(), 2u);
+        EXPECT_TRUE(items[items.size() - 2].flags & MF_SEPARATOR);
+        EXPECT_EQ(items.back().text, "&About Morvane...");
+        EXPECT_EQ(items.back().id, 16u);
+
+        dlg.SendMessage(WM_SYSCOMMAND, 16);
+        static_cast<CButton*>(dlg.GetDlgItem(IDC_ABOUT))->Click();
+        EXPECT_TRUE(dlg.IsWindowVisible());
+    });
+    EXPECT_EQ(m_hook.ModalDialogs(), (std::vector<UINT>{102, 100, 100}));
+}
+
+// Each toolbar button and the folder button show their icon and tool tip; the toolbar puts
+// icons above captions, the captionless folder button centres its icon.
+TEST_F(MainWindowTest, ToolbarButtonsHaveIconsAndTips)
+{
+    struct Case {
+        CIconButton CConverterDlg::*button;
+        int id;
+        const char* tip;
+        int layout;
+    };
+    const Case cases[] = {
+        {&CConverterDlg::m_btnAdd, IDC_ADD, "Add video files", 1},
+        {&CConverterDlg::m_btnRemove, IDC_REMOVE, "Remove a video file", 1},
+        {&CConverterDlg::m_btnConvert, IDC_CONVERT, "Start Convert", 1},
+        {&CConverterDlg::m_btnAbout, IDC_ABOUT, "About", 1},
+        {&CConverterDlg::m_btnHome, IDC_HOME, "Visit our homepage", 1},
+        {&CConverterDlg::m_btnHelp, IDC_HELPBTN, "Help", 1},
+        {&CConverterDlg::m_btnExit, IDC_EXIT, "Exit", 1},
+        {&CConverterDlg::m_btnBrowse, IDC_BROWSE, "Change output directory", 0},
+    };
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) {
+        for (const Case& c : cases) {
+            CIconButton& button = dlg.*c.button;
+            EXPECT_EQ(button.GetDlgCtrlID(), c.id);
+            EXPECT_NE(button.GetButtonIcon(), nullptr) << c.id;
+            EXPECT_EQ(button.GetIconLayout(), c.layout) << c.id;
+            EXPECT_EQ(button.GetWidget()->toolTip().toStdString(), c.tip) << c.id;
+        }
+    });
+}
+
+// With no encoder registered, the first encoder call fails: the framework reports it and the
+// rest of the initialisation is abandoned, so the settings were never read and closing the
+// window must not write empty settings over the user's file.
+TEST_F(ProgramTest, FailedEncoderCallAtInitLeavesTheSettingsFileAlone)
+{
+    const std::string file = m_programDir + "param.ini";
+    const std::string text = "[Main]\nOutputFormat=1\nOutputPath=/keep/me/\n";
+    WriteFile(file, text);
+    theSettings = ConverterSettings();
+
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) { EXPECT_EQ(dlg.m_nFormatIndex, -1); });
+
+    std::vector<std::string> messages = MessageTexts();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Dispatch call failed", 0), 0u) << messages[0];
+    EXPECT_EQ(theSettings.Main.OutputPath, "");
+    EXPECT_EQ(ReadFile(file), text);
+}
+
+// Help and F1 open the same topic of Help.CHM beside the program; without the file nothing
+// happens and nothing is said.
+TEST_F(MainWindowTest, HelpButtonAndF1ShowTheOverviewTopic)
+{
+    struct Case {
+        const char* name;
+        bool chmPresent;
+        bool useF1;
+    };
+    const Case cases[] = {
+        {"no help file, button", false, false},
+        {"no help file, F1", false, true},
+        {"button", true, false},
+        {"F1", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.chmPresent && !std::filesystem::exists(m_programDir + "Help.CHM"))
+            std::filesystem::copy_file(HELP_CHM_PATH, m_programDir + "Help.CHM");
+        if (HtmlHelpViewer* viewer = FindHtmlHelpViewer()) viewer->hide();
+
+        CConverterDlg dlg;
+        RunModal(dlg, [&](CDialog&) {
+            if (c.useF1)
+                QTest::keyClick(dlg.GetWidget(), Qt::Key_F1);
+            else
+                static_cast<CButton*>(dlg.GetDlgItem(IDC_HELPBTN))->Click();
+        });
+        HtmlHelpViewer* viewer = FindHtmlHelpViewer();
+        if (c.chmPresent) {
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_TRUE(viewer->isVisible());
+            EXPECT_TRUE(viewer->Browser()->source().toString().endsWith("Overview.htm"))
+                << viewer->Browser()->source().toString().toStdString();
+        } else {
+            EXPECT_TRUE(viewer == nullptr || !viewer->isVisible());
+        }
+        EXPECT_TRUE(m_hook.MessageBoxes().empty());
+    }
+    if (HtmlHelpViewer* viewer = FindHtmlHelpViewer()) viewer->hide();
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/tempdir.h"
+#include "resources/Resources.h"
+#include "resources/resource.h"
+#include "settings/ConverterSettings.h"
+#include "ui/app.h"
+#include "ui/controls.h"
+#include "ui/hooks.h"
+#include "win/files.h"
+#include "win/messages.h"
+#include "win/shell.h"
+#include "win/system.h"
+#include "workbench/CompletedDlg.h"
+#include "workbench/RunEnd.h"
+#include "workbench/ShutdownComputer.h"
+#include "workbench/ShutdownDlg.h"
+
+namespace {
+
+const std::string kExitWindowsLine = "ExitWindowsEx 13 0";
+const std::string kShutDownProgramLine = "WinExec ShutDown -s -f -t 0";
+
+// The request this machine's version leads to.
+std::string ExpectedRequestLine()
+{
+    OSVERSIONINFO version;
+    EXPECT_TRUE(GetVersionEx(&version));
+    return version.dwMajorVersion == 5 ? kShutDownProgramLine : kExitWindowsLine;
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Every test: shut-down requests go to a log in its own directory, the shell's opener is a
+// script that records its arguments, and the dialog hook answers modal dialogs.
+class EndOfRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(AfxEnsureApplication());
+        RegisterWaitAndEndTemplates();
+    }
+    void SetUp() override
+    {
+        const char* log = std::getenv("MORVANE_SHUTDOWN_LOG");
+        m_oldLog = log ? log : "";
+        m_log = m_dir.File("shutdown.log");
+        setenv("MORVANE_SHUTDOWN_LOG", m_log.c_str(), 1);
+
+        m_opened = m_dir.File("opened.txt");
+        std::string recorder = m_dir.File("opener");
+        std::ofstream script(recorder);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << m_opened << "'\n";
+        script.close();
+        ASSERT_EQ(::chmod(recorder.c_str(), 0755), 0);
+        SetShellOpener(recorder);
+
+        m_oldSettings = theSettings.Main;
+    }
+    void TearDown() override
+    {
+        theSettings.Main = m_oldSettings;
+        SetShellOpener("");
+        if (m_oldLog.empty())
+            unsetenv("MORVANE_SHUTDOWN_LOG");
+        else
+            setenv("MORVANE_SHUTDOWN_LOG", m_oldLog.c_str(), 1);
+    }
+
+    std::vector<std::string> Requests() const { return ReadLines(m_log); }
+    std::vector<std::string> Opened() const { return ReadLines(m_opened); }
+
+    TempDir m_dir;
+    RecordingDialogHook m_hook;
+    std::string m_log;
+    std::string m_oldLog;
+    std::string m_opened;
+    ConverterSettings::MainSection m_oldSettings;
+};
+
+CString ItemText(CDialog& dialog, int id)
+{
+    std::string text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
+
+void Click(CDialog& dialog, int id)
+{
+    auto* button = dynamic_cast<CButton*>(dialog.GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->Click();
+}
+
+TEST_F(EndOfRunTest, ShutdownCountdownRequestsAfterThirtyOneTicksAndKeepsAsking)
+{
+    const std::string request = ExpectedRequestLine();
+    m_hook.OnNextModal([&](CDialog& dialog) {
+        auto& dlg = dynamic_cast<CShutdownDlg&>(dialog);
+        // The resource text during the first second, with its trailing blank.
+        EXPECT_EQ(ItemText(dlg, IDC_MESSAGE), "Your PC will be shut down after 30 seconds. ");
+        for (int tick = 1; tick <= 30; ++tick) {
+            dlg.OnTimer(CShutdownDlg::kCountdownTimer);
+            EXPECT_EQ(ItemText(dlg, IDC_MESSAGE),
+                      "Your PC will be shut down after " + std::to_string(30 - tick) + " seconds.");
+        }
+        EXPECT_TRUE(Requests().empty());
+        // Expired: a request on every further tick while the dialog stays open.
+        for (size_t tick = 31; tick <= 33; ++tick) {
+            dlg.OnTimer(CShutdownDlg::kCountdownTimer);
+            EXPECT_EQ(Requests(), std::vector<std::string>(tick - 30, request));
+            EXPECT_EQ(ItemText(dlg, IDC_MESSAGE), "Your PC will be shut down after 0 seconds.");
+        }
+        // Another timer id is not the countdown.
+        dlg.OnTimer(CShutdownDlg::kCountdownTimer + 1);
+        EXPECT_EQ(Requests().size(), 3u);
+        Click(dlg, IDCANCEL);
+    });
+    CShutdownDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(Requests().size(), 3u);
+    EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{IDD_SHUTDOWN});
+}
+
+TEST_F(EndOfRunTest, ShutdownCountdownRunsOnItsOwnTimer)
+{
+    bool ticked = false;
+    m_hook.OnNextModal([&](CDialog& dialog) {
+        ticked = PumpMessagesUntil(
+            [&] { return ItemText(dialog, IDC_MESSAGE) == "Your PC will be shut down after 29 seconds."; }, 20000);
+        Click(dialog, IDCANCEL);
+    });
+    CShutdownDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(EndOfRunTest, ShutdownDialogButtonsAndKeys)
+{
+    const std::string request = ExpectedRequestLine();
+    const struct {
+        const char* name;
+        std::function<void(CDialog&)> act;
+        INT_PTR result;
+        size_t requests;
+    } cases[] = {
+        {"Shut Down", [](CDialog& d) { Click(d, IDOK); }, IDOK, 1},
+        {"Enter", [](CDialog& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Return); }, IDOK, 1},
+        {"Cancel", [](CDialog& d) { Click(d, IDCANCEL); }, IDCANCEL, 0},
+        {"Escape", [](CDialog& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Escape); }, IDCANCEL, 0},
+        {"close box", [](CDialog& d) { d.SendMessage(WM_CLOSE); }, IDCANCEL, 0},
+        {"Shut Down after some ticks",
+         [](CDialog& d) {
+             for (int i = 0; i < 5; ++i) d.OnTimer(CShutdownDlg::kCountdownTimer);
+             Click(d, IDOK);
+         },
+         IDOK, 1},
+    };
+    for (const auto& c : cases) {
+        std::remove(m_log.c_str());
+        m_hook.OnNextModal(c.act);
+        CShutdownDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(Requests(), std::vector<std::string>(c.requests, request)) << c.name;
+    }
+}
+
+TEST(ShutdownComputer, UsesTheShutDownProgramOnlyOnMajorVersionFive)
+{
+    TempDir dir;
+    const std::string log = dir.File("shutdown.log");
+    const char* old = std::getenv("MORVANE_SHUTDOWN_LOG");
+    const std::string oldLog = old ? old : "";
+    setenv("MORVANE_SHUTDOWN_LOG", log.c_str(), 1);
+
+    const struct {
+        DWORD major;
+        const std::string& line;
+    } cases[] = {{5, kShutDownProgramLine},
+                 {4, kExitWindowsLine},
+                 {6, kExitWindowsLine},
+                 {10, kExitWindowsLine},
+                 {0, kExitWindowsLine}};
+    for (const auto& c : cases) {
+        std::remove(log.c_str());
+        OSVERSIONINFO version;
+        version.dwMajorVersion = c.major;
+        version.dwMinorVersion = 1;
+        ShutdownComputerOn(version);
+        EXPECT_EQ(ReadLines(log), std::vector<std::string>{c.line}) << c.major;
+    }
+    std::remove(log.c_str());
+    ShutdownComputer();
+    EXPECT_EQ(ReadLines(log), std::vector<std::string>{ExpectedRequestLine()});
+
+    if (oldLog.empty())
+        unsetenv("MORVANE_SHUTDOWN_LOG");
+    else
+        setenv("MORVANE_SHUTDOWN_LOG", oldLog.c_str(), 1);
+}
+
+TEST_F(EndOfRunTest, CompletedDialogOpensTheFolderOnlyForOpenFolder)
+{
+    std::string folder = m_dir.File("Videos out") + "/";
+    ASSERT_TRUE(CreateDirectory(folder.c_str(), nullptr));
+    const std::string message = "Completed converting! \n\nThe output file has been save to:\n" + folder;
+
+    const struct {
+        const char* name;
+        std::function<void(CDialog&)> act;
+        bool opens;
+    } cases[] = {
+        {"Open Folder", [](CDialog& d) { Click(d, IDOK); }, true},
+        {"Close", [](CDialog& d) { Click(d, IDCANCEL); }, false},
+        {"Escape", [](CDialog& d) { QTest::keyClick(d.GetWidget(), Qt::Key_Escape); }, false},
+        {"close box", [](CDialog& d) { d.SendMessage(WM_CLOSE); }, false},
+    };
+    for (const auto& c : cases) {
+        std::remove(m_opened.c_str());
+        m_hook.Clear();
+        theSettings.Main.IsShutPC = 0;
+        std::string shown;
+        m_hook.OnNextModal([&](CDialog& d) {
+            shown = ItemText(d, IDC_MESSAGE);
+            c.act(d);
+        });
+        ShowRunEnd(nullptr, folder);
+        EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{IDD_COMPLETED}) << c.name;
+        EXPECT_EQ(shown, message) << c.name;
+        EXPECT_EQ(m_hook.Beeps(), std::vector<UINT>{0}) << c.name;
+        EXPECT_EQ(Opened(), c.opens ? std::vector<std::string>{folder} : std::vector<std::string>{}) << c.name;
+        EXPECT_TRUE(Requests().empty()) << c.name;
+    }
+}
+
+TEST_F(EndOfRunTest, AFolderTheShellCannotOpenIsIgnored)
+{
+    theSettings.Main.IsShutPC = 0;
+    m_hook.OnNextModal([](CDialog& d) { Click(d, IDOK); });
+    ShowRunEnd(nullptr, m_dir.File("not there") + "/");
+    EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(EndOfRunTest, ShutdownChoiceDecidesTheDialog)
+{
+    const struct {
+        int isShutPC;
+        UINT dialog;
+    } cases[] = {{1, IDD_SHUTDOWN}, {0, IDD_COMPLETED}, {2, IDD_COMPLETED}, {-1, IDD_COMPLETED}};
+    for (const auto& c : cases) {
+        m_hook.Clear();
+        theSettings.Main.IsShutPC = c.isShutPC;
+        // Cancel whatever comes: after a cancelled countdown no completion message follows.
+        m_hook.OnEveryModal([](CDialog& d) { Click(d, IDCANCEL); });
+        ShowRunEnd(nullptr, m_dir.Path().string() + "/");
+        EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{c.dialog}) << c.isShutPC;
+        EXPECT_TRUE(Requests().empty()) << c.isShutPC;
+        EXPECT_TRUE(Opened().empty()) << c.isShutPC;
+    }
+}
+
+}  // namespace
