@@ -1,6 +1,60 @@
 #include "AsfwrightObj.h"
 
 #include "AsfwrightModule.h"
+#include "WmvCodecs.h"
+#include "WmvProfileTable.h"
+#include "media/mediatypes.h"
+
+namespace {
+
+// Messages of the control's hidden window.
+constexpr UINT WM_ASF_JOBDONE = WM_APP + 1;      // wParam: the job's serial
+constexpr UINT WM_ASF_STARTFAILED = WM_APP + 2;  // one per entry of m_failedStarts
+
+// The values the custom slot starts with: those a host's settings hold before the user
+// edited anything (30 fps, a key frame every 10 seconds, quality 90, uncompressed).
+WmvProfileValues CustomDefaults()
+{
+    WmvProfileValues values;
+    values.keyFrameInterval = 10;
+    values.videoQuality = 90;
+    values.videoFrameRate = 30.0;
+    values.videoCodecId = BSTR(u"");
+    values.audioCodecId = BSTR(u"");
+    values.audioFormat = 0;
+    return values;
+}
+
+// Reads one property of a profile object through its dispatch interface, as `vt`.
+HRESULT ReadProperty(IDispatch* profile, DISPID id, VARTYPE vt, VARIANT* value)
+{
+    VARIANT raw;
+    HRESULT hr = DispInvoke(profile, id, DISPATCH_PROPERTYGET, {}, &raw);
+    if (FAILED(hr)) return hr;
+    return VariantChangeType(value, &raw, 0, vt);
+}
+
+// The values of any IWmvProfile, ours or a host's, read by their dispatch ids.
+HRESULT ReadProfileValues(IDispatch* profile, WmvProfileValues* values)
+{
+    VARIANT v;
+    HRESULT hr;
+    if (FAILED(hr = ReadProperty(profile, 2, VT_I4, &v))) return hr;
+    values->keyFrameInterval = v.lVal;
+    if (FAILED(hr = ReadProperty(profile, 3, VT_I4, &v))) return hr;
+    values->videoQuality = v.lVal;
+    if (FAILED(hr = ReadProperty(profile, 7, VT_R8, &v))) return hr;
+    values->videoFrameRate = v.dblVal;
+    if (FAILED(hr = ReadProperty(profile, 8, VT_BSTR, &v))) return hr;
+    values->videoCodecId = v.bstrVal;
+    if (FAILED(hr = ReadProperty(profile, 9, VT_BSTR, &v))) return hr;
+    values->audioCodecId = v.bstrVal;
+    if (FAILED(hr = ReadProperty(profile, 10, VT_I4, &v))) return hr;
+    values->audioFormat = v.lVal;
+    return S_OK;
+}
+
+}  // namespace
 
 ComModule& AsfwrightObj::Module()
 {
@@ -13,10 +67,17 @@ HRESULT AsfwrightObj::FinalConstruct()
     if (FAILED(hr)) return hr;
     // The custom slot is never offered in a profile list.
     WmvProfile* custom = nullptr;
-    hr = ComObject<WmvProfile>::Create(&custom, BSTR(u"Custom"), BSTR(u"User defined profile"), true);
+    hr = ComObject<WmvProfile>::Create(&custom, BSTR(u"Custom"), BSTR(u"User defined profile"), true, CustomDefaults());
     if (FAILED(hr)) return hr;
     m_profiles.emplace_back().Attach(custom);
-    return S_OK;
+    m_wndNotify = CreateMessageWindow(&AsfwrightObj::WindowProc, this);
+    return m_wndNotify ? S_OK : E_FAIL;
+}
+
+AsfwrightObj::~AsfwrightObj()
+{
+    m_pJob.reset();  // stops and joins; nobody is left to hear events
+    if (m_wndNotify) DestroyWindow(m_wndNotify);
 }
 
 void* AsfwrightObj::GetInterface(REFIID riid)
@@ -26,54 +87,53 @@ void* AsfwrightObj::GetInterface(REFIID riid)
     return StockInterface(riid);
 }
 
-WmvProfile* AsfwrightObj::ProfileAt(LONG index) const
+LRESULT AsfwrightObj::WindowProc(HWND, UINT msg, WPARAM wParam, LPARAM, void* context)
 {
+    auto* self = static_cast<AsfwrightObj*>(context);
+    if (msg != WM_ASF_JOBDONE && msg != WM_ASF_STARTFAILED) return 0;
+    // A host may release the control from inside an event: it goes once the handler is done.
+    ComPtr<IUnknown> keepAlive(self->ControllingUnknown());
+    if (msg == WM_ASF_JOBDONE) {
+        self->OnJobDone(wParam);
+    } else if (msg == WM_ASF_STARTFAILED) {
+        self->OnStartFailed();
+    }
+    return 0;
+}
+
+// ---- Profiles ----
+
+void AsfwrightObj::EnsureProfileTable()
+{
+    if (m_bProfilesBuilt) return;
+    m_bProfilesBuilt = true;
+    for (const WmvPredefinedProfile& p : PredefinedProfiles()) {
+        const WmvCodec* audio = FindCodec(WmvStreamKind::Audio, std::string_view(p.audioCodecId));
+        WmvProfileValues values;
+        values.keyFrameInterval = p.keyFrameSeconds;
+        values.videoQuality = 100;  // bitrate-driven: the rate control may use the finest quantiser
+        values.videoFrameRate = p.FrameRate();
+        values.videoCodecId = BSTR::FromUtf8(p.videoCodecId);
+        values.audioCodecId = BSTR::FromUtf8(p.audioCodecId);
+        values.audioFormat = audio ? FindAudioFormat(*audio, p.audio) : -1;
+        WmvProfile* profile = nullptr;
+        if (FAILED(ComObject<WmvProfile>::Create(&profile, BSTR::FromUtf8(p.name), BSTR::FromUtf8(DescribeProfile(p)),
+                                                 !ProfileEncodable(p), std::move(values), true)))
+            return;  // out of memory: the table keeps what was made
+        m_profiles.emplace_back().Attach(profile);
+    }
+}
+
+WmvProfile* AsfwrightObj::ProfileAt(LONG index)
+{
+    EnsureProfileTable();
     if (index < 0 || static_cast<size_t>(index) >= m_profiles.size()) return nullptr;
     return m_profiles[static_cast<size_t>(index)].Get();
 }
 
-// Until the encoder exists no job can start; a start reported as success would leave the
-// host waiting for a Complete that never comes.
-HRESULT AsfwrightObj::StartConversion()
+HRESULT AsfwrightObj::ListProfiles()
 {
-    return E_NOTIMPL;
-}
-
-// Nothing runs, so there is nothing to stop.
-HRESULT AsfwrightObj::StopConversion()
-{
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::get_Progress(double* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = 0.0;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::get_Duration(double* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = 0.0;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::put_SourceFile(const BSTR& newVal)
-{
-    m_bstrSourceFile = newVal;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::put_OutputFile(const BSTR& newVal)
-{
-    m_bstrOutputFile = newVal;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::put_ProfileIndex(LONG newVal)
-{
-    m_nProfileIndex = newVal;
+    EnsureProfileTable();
     return S_OK;
 }
 
@@ -83,49 +143,6 @@ HRESULT AsfwrightObj::get_ProfileDescription(LONG Index, BSTR* pVal)
     WmvProfile* profile = ProfileAt(Index);
     if (!profile) return DISP_E_BADINDEX;
     *pVal = profile->Description();
-    return S_OK;
-}
-
-// No audio formats are known yet: nothing is announced.
-HRESULT AsfwrightObj::ListAudioFormats(LONG, const BSTR&)
-{
-    return S_OK;
-}
-
-// No codecs are known yet: nothing is announced.
-HRESULT AsfwrightObj::ListCodecs(LONG)
-{
-    return S_OK;
-}
-
-// The predefined profiles are not built yet; the custom slot stays as the host filled it.
-HRESULT AsfwrightObj::ListProfiles()
-{
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::get_TimeElapsed(double* pVal)
-{
-    if (!pVal) return E_POINTER;
-    *pVal = 0.0;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::put_StartTime(double newVal)
-{
-    m_dStartTime = newVal;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::put_EndTime(double newVal)
-{
-    m_dEndTime = newVal;
-    return S_OK;
-}
-
-HRESULT AsfwrightObj::put_CustomProfile(IDispatch* newVal)
-{
-    m_pCustomProfile = newVal;
     return S_OK;
 }
 
@@ -152,6 +169,197 @@ HRESULT AsfwrightObj::get_ProfileName(LONG Index, BSTR* pVal)
 HRESULT AsfwrightObj::get_ProfileCount(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
+    EnsureProfileTable();
     *pVal = static_cast<LONG>(m_profiles.size());
+    return S_OK;
+}
+
+// ---- Codecs and formats ----
+
+HRESULT AsfwrightObj::ListCodecs(LONG Kind)
+{
+    WmvStreamKind kind = Kind == 0 ? WmvStreamKind::Audio : WmvStreamKind::Video;
+    for (const WmvCodec& codec : CodecsOf(kind)) {
+        if (!CodecAvailable(codec)) continue;
+        FireEvent(DISPID_ASF_CODECFOUND, {VARIANT::I4(Kind == 0 ? 0 : 1), VARIANT::Str(std::string_view(codec.name)),
+                                          VARIANT::Str(std::string_view(codec.identifier))});
+    }
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::ListAudioFormats(LONG Kind, const BSTR& CodecId)
+{
+    if (Kind != 0) return S_OK;
+    const WmvCodec* codec = FindCodec(WmvStreamKind::Audio, std::u16string_view(CodecId.Str()));
+    if (!codec || !CodecAvailable(*codec)) return S_OK;
+    BSTR identifier = BSTR::FromUtf8(codec->identifier);
+    std::span<const WmvAudioFormat> formats = AudioFormatsOf(*codec);
+    for (size_t i = 0; i < formats.size(); ++i) {
+        FireEvent(DISPID_ASF_AUDIOFORMATFOUND,
+                  {VARIANT::I4(static_cast<int32_t>(i)), VARIANT::Str(identifier), VARIANT::I4(formats[i].bitrate),
+                   VARIANT::Str(std::string_view(AudioFormatDescription(formats[i])))});
+    }
+    return S_OK;
+}
+
+// ---- Jobs ----
+
+bool AsfwrightObj::ResolveSettings(WmvEncodeSettings* settings, WmvSettingsError* error)
+{
+    EnsureProfileTable();
+    if (m_nProfileIndex != 0) {
+        if (m_nProfileIndex < 0 || static_cast<size_t>(m_nProfileIndex) >= m_profiles.size()) {
+            *error = {kBadSetting, "There is no profile " + std::to_string(m_nProfileIndex) + "."};
+            return false;
+        }
+        return SettingsFromPredefined(m_nProfileIndex, settings, error);
+    }
+    // Index 0: the object given to CustomProfile, else the custom slot as the host filled it.
+    ComPtr<IDispatch> custom = m_pCustomProfile;
+    if (!custom) custom = static_cast<IWmvProfile*>(m_profiles[0].Get());
+    WmvProfileValues values;
+    HRESULT hr = ReadProfileValues(custom.Get(), &values);
+    if (FAILED(hr)) {
+        *error = {hr, "The custom profile cannot be read."};
+        return false;
+    }
+    return SettingsFromCustom(values, settings, error);
+}
+
+HRESULT AsfwrightObj::StartConversion()
+{
+    if (m_pJob) return VFW_E_WRONG_STATE;  // the running job's Complete is still to come
+    m_started = std::chrono::steady_clock::now();
+    m_dProgress = m_dDuration = m_dElapsed = 0.0;
+
+    AsfConversionRequest request;
+    WmvSettingsError error;
+    if (!ResolveSettings(&request.settings, &error)) return FailStart(error.hr, error.message);
+    if (m_bstrSourceFile.Length() == 0) return FailStart(kBadSetting, "No source file is set.");
+    if (m_bstrOutputFile.Length() == 0) return FailStart(kBadSetting, "No output file is set.");
+    request.source = m_bstrSourceFile.ToUtf8();
+    request.output = m_bstrOutputFile.ToUtf8();
+    request.startTime = m_dStartTime;
+    request.endTime = m_dEndTime;
+    std::unique_ptr<AsfConversion> job;
+    if (!AsfConversion::Open(request, &job, &error)) return FailStart(error.hr, error.message);
+
+    m_pJob = std::move(job);
+    WPARAM serial = ++m_nJobSerial;
+    m_dDuration = m_pJob->Duration();
+    FireEvent(DISPID_ASF_ABOUTTORUN);
+    // The host may have stopped the job from inside AboutToRun (its Complete is then raised).
+    if (!m_pJob || m_nJobSerial != serial) return S_OK;
+    m_pJob->Run(m_wndNotify, WM_ASF_JOBDONE, serial);
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::FailStart(HRESULT hr, std::string message)
+{
+    m_failedStarts.emplace_back(hr, std::move(message));
+    PostMessage(m_wndNotify, WM_ASF_STARTFAILED, 0, 0);
+    return hr;
+}
+
+void AsfwrightObj::OnStartFailed()
+{
+    if (m_failedStarts.empty()) return;
+    auto [hr, message] = std::move(m_failedStarts.front());
+    m_failedStarts.pop_front();
+    FireEvent(DISPID_ASF_ERROR, {VARIANT::I4(hr), VARIANT::Str(std::string_view(message))});
+    FireEvent(DISPID_ASF_COMPLETE);
+}
+
+void AsfwrightObj::RetireJob()
+{
+    m_pJob->Wait();
+    m_dProgress = m_pJob->Progress();
+    m_dDuration = m_pJob->Duration();
+    m_dElapsed = RunningSeconds();
+    m_pJob.reset();
+}
+
+void AsfwrightObj::OnJobDone(WPARAM serial)
+{
+    if (!m_pJob || serial != m_nJobSerial) return;  // a job that was stopped meanwhile
+    m_pJob->Wait();
+    WmvSettingsError result = m_pJob->Result();
+    RetireJob();
+    // Both events come after the job is gone, so their handlers may start the next one.
+    if (FAILED(result.hr))
+        FireEvent(DISPID_ASF_ERROR, {VARIANT::I4(result.hr), VARIANT::Str(std::string_view(result.message))});
+    FireEvent(DISPID_ASF_COMPLETE);
+}
+
+HRESULT AsfwrightObj::StopConversion()
+{
+    if (!m_pJob) return S_OK;
+    m_pJob->Cancel();
+    RetireJob();
+    FireEvent(DISPID_ASF_COMPLETE);
+    return S_OK;
+}
+
+double AsfwrightObj::RunningSeconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+}
+
+HRESULT AsfwrightObj::get_Progress(double* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = m_pJob ? m_pJob->Progress() : m_dProgress;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::get_Duration(double* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = m_pJob ? m_pJob->Duration() : m_dDuration;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::get_TimeElapsed(double* pVal)
+{
+    if (!pVal) return E_POINTER;
+    *pVal = m_pJob ? RunningSeconds() : m_dElapsed;
+    return S_OK;
+}
+
+// ---- Job settings ----
+
+HRESULT AsfwrightObj::put_SourceFile(const BSTR& newVal)
+{
+    m_bstrSourceFile = newVal;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::put_OutputFile(const BSTR& newVal)
+{
+    m_bstrOutputFile = newVal;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::put_ProfileIndex(LONG newVal)
+{
+    m_nProfileIndex = newVal;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::put_StartTime(double newVal)
+{
+    m_dStartTime = newVal;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::put_EndTime(double newVal)
+{
+    m_dEndTime = newVal;
+    return S_OK;
+}
+
+HRESULT AsfwrightObj::put_CustomProfile(IDispatch* newVal)
+{
+    m_pCustomProfile = newVal;
     return S_OK;
 }

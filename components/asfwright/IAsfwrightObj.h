@@ -16,7 +16,7 @@ enum AsfwrightEventId : DISPID {
     DISPID_ASF_COMPLETE = 2,
     DISPID_ASF_ERROR = 3,             // (ErrorNumber int32, ErrorMessage string)
     DISPID_ASF_CODECFOUND = 4,        // (Kind int32: 0 audio, else video; Name string; Identifier string)
-    DISPID_ASF_AUDIOFORMATFOUND = 5,  // (Index int32, CodecId string, Bitrate int32, Description string)
+    DISPID_ASF_AUDIOFORMATFOUND = 5,  // (Index int32, CodecId string, Bitrate int32 bit/s, Description string)
 };
 
 // One encoding profile. Index 0 of the control's table is the custom slot the host fills;
@@ -24,9 +24,9 @@ enum AsfwrightEventId : DISPID {
 struct IWmvProfile : IDispatch {
     static constexpr GUID iid = MakeGuid("{E958671A-38BC-4CC1-B304-1DB7C680CE85}");
 
-    virtual HRESULT get_KeyFrameInterval(LONG* pVal) = 0;
+    virtual HRESULT get_KeyFrameInterval(LONG* pVal) = 0;  // seconds between key frames
     virtual HRESULT put_KeyFrameInterval(LONG newVal) = 0;
-    virtual HRESULT get_VideoQuality(LONG* pVal) = 0;  // 0..100
+    virtual HRESULT get_VideoQuality(LONG* pVal) = 0;  // 0..100 (mapping in WmvJobSettings.h)
     virtual HRESULT put_VideoQuality(LONG newVal) = 0;
     virtual HRESULT get_VideoFrameRate(double* pVal) = 0;
     virtual HRESULT put_VideoFrameRate(double newVal) = 0;

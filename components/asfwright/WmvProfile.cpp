@@ -7,8 +7,12 @@ ComModule& WmvProfile::Module()
     return AsfwrightModule();
 }
 
-WmvProfile::WmvProfile(BSTR name, BSTR description, bool unlisted)
-    : m_bstrName(std::move(name)), m_bstrDescription(std::move(description)), m_bUnlisted(unlisted)
+WmvProfile::WmvProfile(BSTR name, BSTR description, bool unlisted, WmvProfileValues values, bool readOnly)
+    : m_bstrName(std::move(name)),
+      m_bstrDescription(std::move(description)),
+      m_bUnlisted(unlisted),
+      m_bReadOnly(readOnly),
+      m_values(std::move(values))
 {
 }
 
@@ -22,39 +26,42 @@ void* WmvProfile::GetInterface(REFIID riid)
 HRESULT WmvProfile::get_KeyFrameInterval(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_nKeyFrameInterval;
+    *pVal = m_values.keyFrameInterval;
     return S_OK;
 }
 
 HRESULT WmvProfile::put_KeyFrameInterval(LONG newVal)
 {
-    m_nKeyFrameInterval = newVal;
+    if (m_bReadOnly) return E_ACCESSDENIED;
+    m_values.keyFrameInterval = newVal;
     return S_OK;
 }
 
 HRESULT WmvProfile::get_VideoQuality(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_nVideoQuality;
+    *pVal = m_values.videoQuality;
     return S_OK;
 }
 
 HRESULT WmvProfile::put_VideoQuality(LONG newVal)
 {
-    m_nVideoQuality = newVal;
+    if (m_bReadOnly) return E_ACCESSDENIED;
+    m_values.videoQuality = newVal;
     return S_OK;
 }
 
 HRESULT WmvProfile::get_VideoFrameRate(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_dVideoFrameRate;
+    *pVal = m_values.videoFrameRate;
     return S_OK;
 }
 
 HRESULT WmvProfile::put_VideoFrameRate(double newVal)
 {
-    m_dVideoFrameRate = newVal;
+    if (m_bReadOnly) return E_ACCESSDENIED;
+    m_values.videoFrameRate = newVal;
     return S_OK;
 }
 
@@ -62,39 +69,42 @@ HRESULT WmvProfile::put_VideoFrameRate(double newVal)
 HRESULT WmvProfile::get_VideoCodecId(BSTR* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = BSTR(m_bstrVideoCodecId.Str());
+    *pVal = BSTR(m_values.videoCodecId.Str());
     return S_OK;
 }
 
 HRESULT WmvProfile::put_VideoCodecId(const BSTR& newVal)
 {
-    m_bstrVideoCodecId = newVal;
+    if (m_bReadOnly) return E_ACCESSDENIED;
+    m_values.videoCodecId = newVal;
     return S_OK;
 }
 
 HRESULT WmvProfile::get_AudioCodecId(BSTR* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = BSTR(m_bstrAudioCodecId.Str());
+    *pVal = BSTR(m_values.audioCodecId.Str());
     return S_OK;
 }
 
 HRESULT WmvProfile::put_AudioCodecId(const BSTR& newVal)
 {
-    m_bstrAudioCodecId = newVal;
+    if (m_bReadOnly) return E_ACCESSDENIED;
+    m_values.audioCodecId = newVal;
     return S_OK;
 }
 
 HRESULT WmvProfile::get_AudioFormat(LONG* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_nAudioFormat;
+    *pVal = m_values.audioFormat;
     return S_OK;
 }
 
 HRESULT WmvProfile::put_AudioFormat(LONG newVal)
 {
-    m_nAudioFormat = newVal;
+    if (m_bReadOnly) return E_ACCESSDENIED;
+    m_values.audioFormat = newVal;
     return S_OK;
 }
 

@@ -1,6 +1,33 @@
 #include "PswrightObj.h"
 
+#include <sys/stat.h>
+
 #include "PswrightModule.h"
+#include "PswrightProbe.h"
+
+namespace {
+
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+PswrightObj::~PswrightObj()
+{
+    m_pJob.reset();  // stops it and joins its worker
+    if (m_hWndNotify) DestroyWindow(m_hWndNotify);
+}
 
 ComModule& PswrightObj::Module()
 {
@@ -26,19 +53,32 @@ HRESULT PswrightObj::put_Multiplex(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-// No job has run yet.
+// The latest job's range; 0 before the first.
 HRESULT PswrightObj::get_Duration(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = 0.0;
+    *pVal = m_pJob ? m_pJob->Duration() : 0.0;
     return S_OK;
 }
 
-// Until the media probe exists the file is never accepted: the results stay 0 and false.
-HRESULT PswrightObj::ProbeSourceFile(const BSTR&, double*, double*, VARIANT_BOOL*, VARIANT_BOOL*, LONG*, LONG*, LONG*,
-                                     BSTR*)
+// A file that is not playable answers ok = false with the call itself succeeding: the host
+// then tells the user, where a failing call would abandon its Add.
+HRESULT PswrightObj::ProbeSourceFile(const BSTR& Path, double* FrameRate, double* Duration, VARIANT_BOOL* Ok,
+                                     VARIANT_BOOL* HasAudio, LONG* Width, LONG* Height, LONG* Bitrate,
+                                     BSTR* Description)
 {
-    return E_NOTIMPL;
+    if (!FrameRate || !Duration || !Ok || !HasAudio || !Width || !Height || !Bitrate || !Description) return E_POINTER;
+    PswrightProbeResult probe =
+        Path.IsNull() || Path.Length() == 0 ? PswrightProbeResult{} : ProbeSource(Path.ToUtf8());
+    *FrameRate = probe.frameRate;
+    *Duration = probe.duration;
+    *Ok = probe.ok ? VARIANT_TRUE : VARIANT_FALSE;
+    *HasAudio = probe.hasAudio ? VARIANT_TRUE : VARIANT_FALSE;
+    *Width = probe.width;
+    *Height = probe.height;
+    *Bitrate = probe.bitrate;
+    *Description = BSTR::FromUtf8(probe.description);
+    return S_OK;
 }
 
 // A file name never written reads as "".
@@ -88,10 +128,11 @@ HRESULT PswrightObj::put_OutputWidth(LONG newVal)
 HRESULT PswrightObj::get_Progress(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = 0.0;
+    *pVal = m_pJob ? m_pJob->Progress() : 0.0;
     return S_OK;
 }
 
+// Kept for the host; no job here has an alternate mode, so it changes nothing.
 HRESULT PswrightObj::put_AlternateMode(VARIANT_BOOL newVal)
 {
     m_bAlternateMode = newVal != VARIANT_FALSE;
@@ -104,12 +145,84 @@ HRESULT PswrightObj::put_SourceFile(const BSTR& newVal)
     return S_OK;
 }
 
-// Until the encoder exists no job can start; a start reported as success would leave the
-// host waiting for a Complete that never comes.
+// Returns at once: the job runs on its worker. A job that cannot start is reported as it would
+// be from the worker (Error, then Complete, both later on this thread), so that a host moves
+// on in one way only. While a job runs another start is refused without events.
 HRESULT PswrightObj::StartConversion(VARIANT_BOOL* pStarted)
 {
     if (pStarted) *pStarted = VARIANT_FALSE;
-    return E_NOTIMPL;
+    if (m_pJob && m_pJob->IsRunning()) return S_OK;
+    if (!EnsureNotifyWindow()) return E_OUTOFMEMORY;
+    m_pJob.reset();  // the finished one
+
+    PswrightJobRequest request;
+    request.sourceFile = m_bstrSourceFile.ToUtf8();
+    request.outputFile = m_bstrOutputFile.ToUtf8();
+    request.startTime = m_dStartTime;
+    request.endTime = m_dEndTime;
+    request.settings.targetType = m_nTargetType;
+    request.settings.outputWidth = m_nOutputWidth;
+    request.settings.outputHeight = m_nOutputHeight;
+    request.settings.outputFrameRate = m_dOutputFrameRate;
+    request.settings.variableBitrate = m_bVariableBitrate;
+    request.settings.quality = m_nQuality;
+    request.settings.audioBitrate = m_nAudioBitrate;
+    request.settings.videoBitrate = m_nVideoBitrate;
+    request.settings.multiplex = m_bMultiplex;
+
+    if (request.sourceFile.empty()) {
+        RefuseJob(E_INVALIDARG, "No source file is set.");
+        return S_OK;
+    }
+    if (request.outputFile.empty()) {
+        RefuseJob(E_INVALIDARG, "No output file is set.");
+        return S_OK;
+    }
+    if (!IsKnownTargetType(m_nTargetType)) {
+        RefuseJob(E_INVALIDARG, "The target type " + std::to_string(m_nTargetType) + " is not supported.");
+        return S_OK;
+    }
+    std::string folder = FolderOf(request.outputFile);
+    if (!IsFolder(folder)) {
+        RefuseJob(HRESULT_FROM_WIN32(3), "The output folder " + folder + " does not exist.");
+        return S_OK;
+    }
+    m_pJob = std::make_unique<CPswrightJob>(std::move(request), m_events);
+    m_pJob->Start();
+    if (pStarted) *pStarted = VARIANT_TRUE;
+    return S_OK;
+}
+
+void PswrightObj::RefuseJob(HRESULT hr, const std::string& message)
+{
+    m_events->Post({DISPID_PSW_ERROR, LONG(hr), message});
+    m_events->Post({DISPID_PSW_COMPLETE, 0, ""});
+}
+
+bool PswrightObj::EnsureNotifyWindow()
+{
+    if (m_hWndNotify) return true;
+    m_hWndNotify = CreateMessageWindow(&PswrightObj::NotifyProc, this);
+    if (!m_hWndNotify) return false;
+    m_events = std::make_shared<PswrightEventQueue>(m_hWndNotify);
+    return true;
+}
+
+LRESULT PswrightObj::NotifyProc(HWND, UINT msg, WPARAM, LPARAM, void* context)
+{
+    if (msg == WM_PSWRIGHT_EVENT) static_cast<PswrightObj*>(context)->FireQueuedEvent();
+    return 0;
+}
+
+void PswrightObj::FireQueuedEvent()
+{
+    ComPtr<IPswrightObj> self(this);  // a handler may drop the host's last reference
+    std::optional<PswrightEvent> event = m_events->Pop();
+    if (!event) return;
+    if (event->id == DISPID_PSW_STATUSMESSAGE || event->id == DISPID_PSW_ERROR)
+        FireEvent(event->id, {VARIANT::I4(event->number), VARIANT::Str(event->text)});
+    else
+        FireEvent(event->id);
 }
 
 HRESULT PswrightObj::put_StartTime(double newVal)
@@ -124,16 +237,19 @@ HRESULT PswrightObj::put_EndTime(double newVal)
     return S_OK;
 }
 
-// Nothing runs, so there is nothing to stop or close.
+// Stops a running job (within about a second, what was written left whole) or closes a
+// finished one; either way its worker has ended and its files are closed on return. The
+// stopped job's Complete arrives afterwards.
 HRESULT PswrightObj::StopConversion()
 {
+    if (m_pJob) m_pJob->Stop();
     return S_OK;
 }
 
 HRESULT PswrightObj::get_TimeElapsed(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = 0.0;
+    *pVal = m_pJob ? m_pJob->Elapsed() : 0.0;
     return S_OK;
 }
 

@@ -1,13 +1,21 @@
 // PswrightObj, the MPEG and disc encoder control (coclass Pswright). It keeps the settings of
-// one job as the host writes them; probing and encoding are not built yet, so the members
-// that need them report E_NOTIMPL rather than success.
+// one job as the host writes them, probes sources (PswrightProbe.h) and runs one job at a time
+// (PswrightJob.h, what a job makes: PswrightTarget.h). StartConversion returns at once; every
+// event reaches the host through the control's hidden message window, on the apartment thread,
+// and Complete follows every job, also one that failed to start or was stopped.
 // Ownership: created by the class factory, lives while references exist, holds the module
-// lock meanwhile. Threads: every call on the thread that created it (apartment model).
+// lock meanwhile; owns its job, its message window (made at the first start) and, with the
+// job, the queue of events waiting for that window. Threads: every call on the thread that
+// created it (apartment model).
 #pragma once
 
+#include <memory>
+
 #include "IPswrightObj.h"
+#include "PswrightJob.h"
 #include "com/unknown.h"
 #include "common/stock_control.h"
+#include "win/messages.h"
 
 class PswrightObj : public ComObjectRoot,
                     public DispatchImpl<IPswrightObj, PswrightObj>,
@@ -47,9 +55,16 @@ public:
 
 protected:
     PswrightObj() = default;
-    ~PswrightObj() = default;
+    ~PswrightObj();
 
 private:
+    static LRESULT NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void* context);
+    // Fires the oldest queued event (apartment thread).
+    void FireQueuedEvent();
+    // Queues Error(hr, message) and Complete for a job that could not start.
+    void RefuseJob(HRESULT hr, const std::string& message);
+    bool EnsureNotifyWindow();
+
     // The job as the host set it; 0 (or false, or none) until written. A size, rate or
     // bitrate of 0 means "as the source" or "as the target type's standard".
     LONG m_nAudioBitrate = 0;
@@ -66,4 +81,8 @@ private:
     double m_dEndTime = 0.0;
     BSTR m_bstrSourceFile;
     BSTR m_bstrOutputFile;
+
+    HWND m_hWndNotify = nullptr;                   // made at the first StartConversion
+    std::shared_ptr<PswrightEventQueue> m_events;  // shared with the running job
+    std::unique_ptr<CPswrightJob> m_pJob;          // the latest job, kept until the next starts
 };

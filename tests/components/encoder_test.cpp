@@ -16,7 +16,9 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(EncoderTest, ProbeDoesNotAcceptAFile)
+// A missing file is not accepted, yet the call succeeds: a failing call would abandon the
+// program's Add instead of showing its message.
+TEST_F(EncoderTest, ProbeDoesNotAcceptAMissingFile)
 {
     ComPtr<IDispatch> mpeg = CreateControl(kPswright);
     ASSERT_TRUE(mpeg);
@@ -31,7 +33,9 @@ TEST_F(EncoderTest, ProbeDoesNotAcceptAFile)
                     VARIANT::ByRef(&ok), VARIANT::ByRef(&hasAudio), VARIANT::ByRef(&width), VARIANT::ByRef(&height),
                     VARIANT::ByRef(&bitrate), VARIANT::ByRef(&description)},
                    &ignored);
-    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(duration, 0.0);
 }
 
 struct ControlCall {
@@ -43,7 +47,7 @@ struct ControlCall {
 TEST_F(EncoderTest, StartReportsFailureWhileStopAndListProfilesSucceed)
 {
     const ControlCall calls[] = {
-        {&kPswright, 21, false},  // StartConversion
+        {&kPswright, 21, true},   // StartConversion: a job that cannot start is told by events
         {&kPswright, 24, true},   // StopConversion
         {&kAsfwright, 1, false},  // StartConversion
         {&kAsfwright, 2, true},   // StopConversion
@@ -90,20 +94,20 @@ ComPtr<IDispatch> ProfileOf(IDispatch* wmv, int32_t index)
     return profile.vt == VT_DISPATCH ? ComPtr<IDispatch>(profile.pdispVal) : nullptr;
 }
 
-TEST_F(EncoderTest, ProfileTableHoldsOnlyTheUnlistedCustomSlot)
+TEST_F(EncoderTest, ProfileTableKeepsTheCustomSlotUnlistedAndRefusesIndexesOutside)
 {
     ComPtr<IDispatch> wmv = CreateControl(kAsfwright);
     ASSERT_TRUE(wmv);
     ASSERT_EQ(Call(wmv.Get(), 11), S_OK);  // ListProfiles, as the program does at start-up
     VARIANT count;
     ASSERT_EQ(Get(wmv.Get(), 22, &count), S_OK);
-    EXPECT_EQ(count.lVal, 1);
+    EXPECT_GT(count.lVal, 10);  // the program's default index 10 is a real profile
     VARIANT unlisted;
     ASSERT_EQ(Get(ProfileOf(wmv.Get(), 0).Get(), 13, &unlisted), S_OK);
     EXPECT_EQ(unlisted.boolVal, VARIANT_TRUE);
 
     for (DISPID id : {8, 19, 20}) {  // ProfileDescription, Profile, ProfileName
-        for (int32_t index : {-1, 1}) {
+        for (int32_t index : {-1, count.lVal}) {
             VARIANT result;
             EXPECT_EQ(Get(wmv.Get(), id, &result, {VARIANT::I4(index)}), DISP_E_BADINDEX) << id << " at " << index;
         }
