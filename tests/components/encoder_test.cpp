@@ -1,6 +1,6 @@
-// How the two encoders behave before probing and encoding exist: nothing that needs them
-// reports success, stopping is harmless, and the WMV encoder's profile table holds the
-// persistent custom slot that the program fills.
+// The two encoders' contract seen from a host: a refused probe still succeeds as a call,
+// stopping is harmless, and the WMV encoder's profile table holds the persistent custom slot
+// that the program fills.
 #include "common/tempdir.h"
 #include "component_host.h"
 
