@@ -288,6 +288,9 @@ FlowResult CompressorFilter::DeliverPackets(std::vector<AVPacketPtr>& packets, A
         REFERENCE_TIME start = packet->pts != AV_NOPTS_VALUE ? TimeBaseToReferenceTime(packet->pts, timeBase) : 0;
         REFERENCE_TIME duration = packet->duration > 0 ? TimeBaseToReferenceTime(packet->duration, timeBase)
                                                        : (IsVideo() ? m_frameDuration : 0);
+        // The encoder's own time base stays with the packet, so that a multiplexer can keep
+        // the decode order of reordered pictures (B-frames) from its pts and dts.
+        packet->time_base = timeBase;
         MediaSample sample = MediaSample::FromPacket(packet.get(), start, start + duration);
         FlowResult result = m_output.Deliver(sample);
         if (result != FlowResult::Ok) return result;

@@ -101,3 +101,8 @@ HRESULT CreateMonikerEnumerator(std::vector<ComPtr<IMoniker>> monikers, IEnumMon
 {
     return CreateEnum(std::move(monikers), out);
 }
+
+HRESULT CreateFilterEnumerator(std::vector<ComPtr<IBaseFilter>> filters, IEnumFilters** out)
+{
+    return CreateEnum(std::move(filters), out);
+}

@@ -11,14 +11,27 @@ extern "C" {
 }
 
 #include "com/factory.h"
+#include "media/capture.h"
 #include "media/compressor_pages.h"
 #include "media/devenum.h"
+#include "media/graph.h"
 #include "media/media_module.h"
 #include "media/mediadet.h"
+#include "media/samplegrabber.h"
+#include "media/timeline.h"
 #include "win/system.h"
 
 IClassFactory* SystemDeviceEnumFactory();
 IClassFactory* MediaDetFactory();
+IClassFactory* FilterGraphFactory();
+IClassFactory* SystemClockFactory();
+IClassFactory* CaptureGraphBuilderFactory();
+IClassFactory* AviMuxFactory();
+IClassFactory* FileWriterFactory();
+IClassFactory* SampleGrabberFactory();
+IClassFactory* ColourConverterFactory();
+IClassFactory* TimelineFactory();
+IClassFactory* RenderEngineFactory();
 
 ComModule& MediaModule()
 {
@@ -61,6 +74,15 @@ struct MediaLibrarySetup {
             {&CLSID_MediaDet, MediaDetFactory()},
             {&CLSID_CompressorConfigPage, ConfigPageFactory()},
             {&CLSID_CompressorAboutPage, AboutPageFactory()},
+            {&CLSID_FilterGraph, FilterGraphFactory()},
+            {&CLSID_SystemClock, SystemClockFactory()},
+            {&CLSID_CaptureGraphBuilder2, CaptureGraphBuilderFactory()},
+            {&CLSID_AviDest, AviMuxFactory()},
+            {&CLSID_FileWriter, FileWriterFactory()},
+            {&CLSID_SampleGrabber, SampleGrabberFactory()},
+            {&CLSID_Colour, ColourConverterFactory()},
+            {&CLSID_AMTimeline, TimelineFactory()},
+            {&CLSID_RenderEngine, RenderEngineFactory()},
         };
         for (const auto& [clsid, factory] : classes) {
             DWORD cookie = 0;

@@ -37,6 +37,7 @@ void RegisterProgramResources()
     RegisterMainWindowTemplates();
     RegisterPanelTemplates();
     RegisterWaitAndEndTemplates();
+    RegisterMenuTemplates();
     RegisterStringTable();
     RegisterIcons();
 }

@@ -11,6 +11,7 @@ constexpr unsigned IDD_AVI_PANEL = 162;
 constexpr unsigned IDD_MPEG_PANEL = 163;
 constexpr unsigned IDD_DISC_PANEL = 164;
 constexpr unsigned IDD_WMV_PANEL = 165;
+constexpr unsigned IDD_CUSTOM_PROFILE = 166;
 constexpr unsigned IDD_COMPLETED = 169;
 
 // Strings.
@@ -18,6 +19,14 @@ constexpr unsigned IDS_ABOUTBOX = 101;
 
 // System-menu command of the About entry.
 constexpr unsigned IDM_ABOUTBOX = 16;
+
+// Menus and their commands.
+constexpr unsigned IDR_VIDEOLIST_MENU = 140;
+constexpr unsigned ID_VIDEOLIST_ADD = 32771;
+constexpr unsigned ID_VIDEOLIST_REMOVE = 32772;
+constexpr unsigned ID_VIDEOLIST_UP = 32773;
+constexpr unsigned ID_VIDEOLIST_DOWN = 32774;
+constexpr unsigned ID_VIDEOLIST_REMOVEALL = 32775;
 
 // Icons.
 constexpr unsigned IDR_MAINFRAME = 128;
@@ -72,3 +81,53 @@ constexpr int IDC_SUPPORT_LINK = 1063;
 // Please-wait window, shut-down countdown and completion dialog (templates 139, 161, 169).
 constexpr int IDC_MESSAGE = 1090;
 constexpr int IDC_WAITPROGRESS = 1091;
+
+// AVI panel (template 162).
+constexpr int IDC_CODEC_ABOUT = 1004;
+constexpr int IDC_VIDEO_CODEC = 1056;
+constexpr int IDC_CODEC_SETTING = 1058;
+constexpr int IDC_AUDIO_CODEC = 1059;
+constexpr int IDC_AVI_FRAMERATE = 1079;
+constexpr int IDC_AVI_SIZE = 1080;
+
+// MPEG panel (template 163).
+constexpr int IDC_MPEG_SIZE = 1048;
+constexpr int IDC_MPEG_FRAMERATE = 1079;
+constexpr int IDC_VIDEO_BITRATE = 1052;
+constexpr int IDC_AUDIO_BITRATE = 1053;
+constexpr int IDC_VBR_MODE = 1054;
+constexpr int IDC_MPEG_QUALITY = 1055;
+constexpr int IDC_RADIO_MPEG1 = 1081;
+constexpr int IDC_RADIO_MPEG2 = 1082;
+constexpr int IDC_MPEG_QUALITY_TEXT = 1083;
+
+// Disc panel (template 164).
+constexpr int IDC_RADIO_VCD = 1016;
+constexpr int IDC_RADIO_SVCD = 1017;
+constexpr int IDC_RADIO_DVD = 1018;
+constexpr int IDC_RADIO_NTSC = 1019;
+constexpr int IDC_RADIO_PAL = 1020;
+constexpr int IDC_DISC_WIDTH = 1021;
+constexpr int IDC_DISC_HEIGHT = 1022;
+constexpr int IDC_SPLIT = 1023;
+constexpr int IDC_SPLIT_SIZE = 1024;
+constexpr int IDC_SPLIT_UNIT = 1038;
+constexpr int IDC_DISC_TYPE_FRAME = 1089;
+constexpr int IDC_TV_TYPE_FRAME = 1090;
+constexpr int IDC_DISC_SIZE_FRAME = 1091;
+
+// WMV panel (template 165).
+constexpr int IDC_PROFILE_LIST = 1061;
+constexpr int IDC_PROFILE_DESCRIPTION = 1063;
+constexpr int IDC_RADIO_PREDEFINED = 1064;
+constexpr int IDC_RADIO_CUSTOM = 1065;
+constexpr int IDC_CUSTOM_SETTINGS = 1066;
+
+// Custom profile dialog (template 166).
+constexpr int IDC_CUSTOM_FRAMERATE = 1067;
+constexpr int IDC_CUSTOM_AUDIO_CODEC = 1068;
+constexpr int IDC_CUSTOM_KEYFRAME = 1069;
+constexpr int IDC_CUSTOM_QUALITY = 1070;
+constexpr int IDC_CUSTOM_QUALITY_TEXT = 1071;
+constexpr int IDC_CUSTOM_AUDIO_FORMAT = 1072;
+constexpr int IDC_CUSTOM_VIDEO_CODEC = 1073;

@@ -1,13 +1,22 @@
-// CWmvPanel: the settings panel for WMV output, a child dialog of the main window placed in
-// its output-format area and shown while that format is chosen. Its controls come with the
-// panel's settings; until then it is an empty page of the right size.
+// CWmvPanel: the settings panel for WMV output (template 165), a child dialog of the main
+// window shown while that format is chosen: one of the WMV encoder's predefined profiles and
+// its description, or (with Wmv.ProfileType 1 in the settings file) the custom profile. The
+// two profile-type radios and the "Custom Profile Settings" button are in the template but
+// hidden; their handlers work all the same. Keeps the choices in theSettings.Wmv and sets up
+// each WMV job on the encoder.
 //
-// Ownership: a member of the main window, which creates its window. Threads: user-interface
-// thread.
+// Ownership: a member of the main window, which creates its window; it reaches the encoder
+// through that parent, and owns the program's one custom profile dialog.
+// Threads: user-interface thread.
 #pragma once
 
+#include "encoders/AsfwrightObj.h"
 #include "resources/resource.h"
+#include "settings/CustomProfileDlg.h"
+#include "settings/PanelRules.h"
+#include "ui/controls.h"
 #include "ui/dialog.h"
+#include "widgets/ItemTipCombo.h"
 
 class CWmvPanel : public CDialog {
     DECLARE_DYNAMIC(CWmvPanel)
@@ -15,7 +24,29 @@ public:
     static constexpr UINT IDD = IDD_WMV_PANEL;
     CWmvPanel();
 
+    CItemTipCombo m_ProfileList;  // 1061: long profile names show in full in a tip
+    int m_nProfileType = -1;      // radio group 1064: 0 predefined, 1 custom
+    CCustomProfileDlg m_CustomProfileDlg;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
     // Enter and Escape inside a panel neither close nor hide it.
     void OnOK() override {}
     void OnCancel() override {}
+    const MessageMap* GetMessageMap() const override;
+
+    // The panel's part of a WMV job, after SourceFile: the predefined profile's index, or the
+    // custom values written on the encoder's custom profile object (Profile(0)), handed back
+    // as CustomProfile with ProfileIndex 0.
+    void SetupWmvJob(CAsfwrightObj& asfwright);
+
+    void OnSelChangeProfile();
+    void OnRadioPredefined();
+    void OnRadioCustom();
+    void OnCustomSettings();
+
+private:
+    CAsfwrightObj& Asfwright() const;
+    ProfileSource Profiles() const;
+    void UpdateDescription();
 };

@@ -8,6 +8,7 @@
 #include "workbench/AboutDlg.h"
 #include "workbench/AppInfo.h"
 #include "workbench/OpenAddress.h"
+#include "workbench/OutputFolder.h"
 #include "workbench/ProgramDirectory.h"
 
 IMPLEMENT_DYNAMIC(CConverterDlg, CDialog)
@@ -155,8 +156,9 @@ BOOL CConverterDlg::OnInitDialog()
     SetupToolbar();
     InitVideoList();
 
-    m_Progress.SetBarColor(kProgressBarColour);
-    m_Progress.SetBkColor(kProgressBackColour);
+    // The caption keeps the system's highlight and window colours.
+    m_Progress.SetFillColour(kProgressBarColour);
+    m_Progress.SetEmptyColour(kProgressBackColour);
     return TRUE;
 }
 
@@ -201,6 +203,8 @@ void CConverterDlg::InitVideoList()
     m_VideoList.InsertColumn(2, "Duration", LVCFMT_LEFT, 80);
     m_VideoList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     m_nSelectedIndex = -1;
+    // Drops land on the window: the list view's scrolled area keeps them from the list itself.
+    DragAcceptFiles(TRUE);
 }
 
 CDialog* CConverterDlg::GetPanel(int index)
@@ -284,24 +288,108 @@ void CConverterDlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
-void CConverterDlg::OnAdd() {}
-void CConverterDlg::OnRemove() {}
-void CConverterDlg::OnConvert() {}
-void CConverterDlg::OnStop() {}
-void CConverterDlg::OnBrowse() {}
-void CConverterDlg::OnClickVideoList(NMHDR*, LRESULT*) {}
-void CConverterDlg::OnRClickVideoList(NMHDR*, LRESULT*) {}
-void CConverterDlg::OnKeyDownVideoList(NMHDR*, LRESULT*) {}
+void CConverterDlg::OnAdd()
+{
+    m_SourceListCommands.Add();
+}
+
+void CConverterDlg::OnRemove()
+{
+    m_SourceListCommands.Remove();
+}
+
+void CConverterDlg::OnConvert()
+{
+    m_Driver.Convert();
+}
+
+void CConverterDlg::OnStop()
+{
+    m_Driver.Stop();
+}
+
+void CConverterDlg::OnBrowse()
+{
+    BrowseOutputFolder(*this);
+}
+
+void CConverterDlg::OnClickVideoList(NMHDR*, LRESULT* result)
+{
+    m_SourceListCommands.Click();
+    *result = 0;
+}
+
+void CConverterDlg::OnRClickVideoList(NMHDR*, LRESULT* result)
+{
+    CPoint cursor;
+    CWnd::GetCursorPos(&cursor);
+    m_SourceListCommands.ContextMenu(cursor);
+    *result = 0;
+}
+
+void CConverterDlg::OnKeyDownVideoList(NMHDR* hdr, LRESULT* result)
+{
+    m_SourceListCommands.KeyDown(reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey);
+    *result = 0;
+}
+
+void CConverterDlg::OnDropFiles(const std::vector<std::string>& paths)
+{
+    m_SourceListCommands.DropFiles(paths);
+}
+
+void CConverterDlg::OnTimer(UINT_PTR id)
+{
+    if (!m_Driver.OnTimer(id)) CDialog::OnTimer(id);
+}
 
 void CConverterDlg::OnAboutToRunRiffwright() {}
-void CConverterDlg::OnCompleteRiffwright() {}
-void CConverterDlg::OnErrorRiffwright(LONG, const std::string&) {}
+
+void CConverterDlg::OnCompleteRiffwright()
+{
+    m_Driver.OnCompleteRiffwright();
+}
+
+void CConverterDlg::OnErrorRiffwright(LONG, const std::string&)
+{
+    m_Driver.OnEncoderError();
+}
+
 void CConverterDlg::OnAboutToRunPswright() {}
-void CConverterDlg::OnCompletePswright() {}
-void CConverterDlg::OnStatusMessagePswright(LONG, const std::string&) {}
-void CConverterDlg::OnErrorPswright(LONG, const std::string&) {}
+
+void CConverterDlg::OnCompletePswright()
+{
+    m_Driver.OnCompletePswright();
+}
+
+void CConverterDlg::OnStatusMessagePswright(LONG, const std::string& statusText)
+{
+    m_Driver.OnStatusMessagePswright(statusText);
+}
+
+void CConverterDlg::OnErrorPswright(LONG, const std::string&)
+{
+    m_Driver.OnEncoderError();
+}
+
 void CConverterDlg::OnAboutToRunAsfwright() {}
-void CConverterDlg::OnCompleteAsfwright() {}
-void CConverterDlg::OnErrorAsfwright(LONG, const std::string&) {}
-void CConverterDlg::OnCodecFoundAsfwright(LONG, const std::string&, const std::string&) {}
-void CConverterDlg::OnAudioFormatFoundAsfwright(LONG, const std::string&, LONG, const std::string&) {}
+
+void CConverterDlg::OnCompleteAsfwright()
+{
+    m_Driver.OnCompleteAsfwright();
+}
+
+void CConverterDlg::OnErrorAsfwright(LONG, const std::string&)
+{
+    m_Driver.OnEncoderError();
+}
+
+// The WMV encoder announces codecs and formats while the custom profile dialog lists them.
+void CConverterDlg::OnCodecFoundAsfwright(LONG kind, const std::string& name, const std::string& identifier)
+{
+    m_WmvPanel.m_CustomProfileDlg.OnCodecFound(kind, name, identifier);
+}
+void CConverterDlg::OnAudioFormatFoundAsfwright(LONG, const std::string&, LONG, const std::string& description)
+{
+    m_WmvPanel.m_CustomProfileDlg.OnAudioFormatFound(description);
+}

@@ -22,8 +22,11 @@
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/olecontrol.h"
+#include "widgets/CaptionProgress.h"
 #include "widgets/IconButton.h"
+#include "workbench/ConversionDriver.h"
 #include "workbench/SourceItem.h"
+#include "workbench/SourceList.h"
 
 class CConverterDlg : public CDialog {
     DECLARE_DYNAMIC(CConverterDlg)
@@ -51,8 +54,12 @@ public:
     int m_nSelectedIndex = -1;
 
     CListCtrl m_VideoList;     // 1010
-    CProgressCtrl m_Progress;  // 1031
+    CCaptionProgress m_Progress;  // 1031
     CIconButton m_btnAdd, m_btnRemove, m_btnConvert, m_btnAbout, m_btnHome, m_btnHelp, m_btnExit, m_btnBrowse;
+
+    // The source list's commands and the conversion driver, working on the fields above.
+    CSourceList m_SourceListCommands{*this};
+    CConversionDriver m_Driver{*this, m_SourceListCommands};
 
     // The panel of format `index` (0 to 3), or null.
     CDialog* GetPanel(int index);
@@ -72,6 +79,10 @@ public:
     void OnSysCommand(UINT id, LPARAM lParam) override;
     // F1: as Help.
     void WinHelp(DWORD_PTR data, UINT command = 0) override;
+    // The driver's timers (98 progress, 97 next AVI job).
+    void OnTimer(UINT_PTR id) override;
+    // Files dropped from a file manager join the source list as Add's chosen files do.
+    void OnDropFiles(const std::vector<std::string>& paths) override;
 
     const MessageMap* GetMessageMap() const override;
     const EventSinkMap* GetEventSinkMap() const override;

@@ -359,14 +359,15 @@ HRESULT RiffwrightObj::FindSpecialCodec(const BSTR& Name, BSTR* pstrResult)
     return S_OK;
 }
 
-// The compressor dialogs need the media layer's device monikers; until then no identity
-// names a compressor, and such an identity shows nothing.
-HRESULT RiffwrightObj::ShowCodecAboutBox(LONG, const BSTR&)
+// The host's window handle travels as a 32-bit integer; the dialogs never fail.
+HRESULT RiffwrightObj::ShowCodecAboutBox(LONG HwndParent, const BSTR& CodecGuid)
 {
+    CodecCatalogue::ShowCodecAboutBox(reinterpret_cast<HWND>(static_cast<intptr_t>(HwndParent)), CodecGuid);
     return S_OK;
 }
-HRESULT RiffwrightObj::ShowCodecConfigBox(LONG, const BSTR&)
+HRESULT RiffwrightObj::ShowCodecConfigBox(LONG HwndParent, const BSTR& CodecGuid)
 {
+    CodecCatalogue::ShowCodecConfigBox(reinterpret_cast<HWND>(static_cast<intptr_t>(HwndParent)), CodecGuid);
     return S_OK;
 }
 

@@ -3,22 +3,23 @@
 #include <cstdio>
 
 #include "component/RiffwrightObj.h"
+#include "media/capture.h"
+#include "media/graph.h"
+#include "media/timeline.h"
 #include "win/system.h"
 
 CConversionEngine::CConversionEngine(RiffwrightObj* owner) : m_pOwner(owner) {}
 
-CConversionEngine::~CConversionEngine() = default;
-
-HRESULT CConversionEngine::StartEngine(const BSTR&, const BSTR&, const BSTR&, const BSTR&)
+CConversionEngine::~CConversionEngine()
 {
-    // The timeline, render engine and AVI writer are not part of this build: say so rather
-    // than let the host wait for a Complete that never comes.
-    return ReportError(E_NOTIMPL, "AVI conversion is not available in this build.");
+    // The members go in reverse declaration order once this body ends; the window goes
+    // first so that no graph event reaches an engine on its way out.
+    DestroyNotifyWindow();
 }
 
-void CConversionEngine::ReleaseGraph()
+HRESULT CConversionEngine::ProbeSource(const BSTR& source, SourceFacts* facts) const
 {
-    // Nothing is built yet, so there is never a graph to stop and no Complete to fire.
+    return ::ProbeSource(source, facts);
 }
 
 HRESULT CConversionEngine::ReportError(HRESULT hr, const char* message)
@@ -28,18 +29,4 @@ HRESULT CConversionEngine::ReportError(HRESULT hr, const char* message)
     OutputDebugStringA(line);
     m_pOwner->Fire_Error(hr, BSTR::FromUtf8(message));
     return hr;
-}
-
-HRESULT CConversionEngine::GetDuration(REFERENCE_TIME* duration) const
-{
-    if (!duration) return E_POINTER;
-    *duration = 0;
-    return E_POINTER;  // no seeking interface held
-}
-
-HRESULT CConversionEngine::GetCurrentPosition(REFERENCE_TIME* position) const
-{
-    if (!position) return E_POINTER;
-    *position = 0;
-    return S_OK;
 }

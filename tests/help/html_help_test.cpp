@@ -211,7 +211,8 @@ TEST_F(HtmlHelpTest, EveryLinkOfTheHelpReachesATopic)
     }
     const std::set<std::string> topics = {
         "/Overview.htm",   "/AddingFiles.htm", "/OutputFormats.htm", "/FormatAvi.htm",    "/FormatMpeg.htm",
-        "/FormatDisc.htm", "/FormatWmv.htm",   "/Converting.htm",    "/SettingsFile.htm", "/Troubleshooting.htm"};
+        "/FormatDisc.htm", "/FormatWmv.htm",   "/Converting.htm",    "/SettingsFile.htm", "/Troubleshooting.htm",
+        "/FAQ.htm"};
     EXPECT_EQ(reached, topics);
 }
 

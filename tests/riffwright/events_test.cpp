@@ -1,5 +1,6 @@
-// Connection points and event delivery: the Error a failing StartConversion raises reaches
-// every sink in connection order, arguments reversed, whatever a sink answers.
+// Connection points and event delivery: the Error a failing StartConversion raises (here: no
+// source and no output, so the two are the same) reaches every sink in connection order,
+// arguments reversed, whatever a sink answers.
 #include "com/connection.h"
 #include "host.h"
 
@@ -65,7 +66,7 @@ ComPtr<IConnectionPoint> EventPoint(IDispatch* control)
     return point;
 }
 
-void ExpectNotAvailableError(const Delivery& d, const std::string& sink)
+void ExpectSameFileError(const Delivery& d, const std::string& sink)
 {
     EXPECT_EQ(d.sink, sink);
     EXPECT_EQ(d.id, DISPID_Error);
@@ -73,9 +74,9 @@ void ExpectNotAvailableError(const Delivery& d, const std::string& sink)
     EXPECT_EQ(d.namedArgs, 0u);
     ASSERT_EQ(d.args.size(), 2u);
     ASSERT_EQ(d.args[0].vt, VT_BSTR);  // ErrorMessage comes first
-    EXPECT_EQ(d.args[0].bstrVal.ToUtf8(), "AVI conversion is not available in this build.");
+    EXPECT_EQ(d.args[0].bstrVal.ToUtf8(), "The source file is the same as the target file. Cannot perform this conversion");
     ASSERT_EQ(d.args[1].vt, VT_I4);
-    EXPECT_EQ(d.args[1].lVal, E_NOTIMPL);
+    EXPECT_EQ(d.args[1].lVal, E_FAIL);
 }
 
 TEST_F(EventsTest, ErrorReachesSinksInConnectionOrderWithArgumentsReversed)
@@ -91,14 +92,14 @@ TEST_F(EventsTest, ErrorReachesSinksInConnectionOrderWithArgumentsReversed)
 
     ASSERT_EQ(Call(control.Get(), rw::StartConversion), S_OK);
     ASSERT_EQ(log.size(), 2u);
-    ExpectNotAvailableError(log[0], "first");
-    ExpectNotAvailableError(log[1], "second");
+    ExpectSameFileError(log[0], "first");
+    ExpectSameFileError(log[1], "second");
 
     log.clear();
     ASSERT_EQ(point->Unadvise(firstCookie), S_OK);
     ASSERT_EQ(Call(control.Get(), rw::StartConversion), S_OK);
     ASSERT_EQ(log.size(), 1u);
-    ExpectNotAvailableError(log[0], "second");
+    ExpectSameFileError(log[0], "second");
     ASSERT_EQ(point->Unadvise(secondCookie), S_OK);
 }
 

@@ -1,5 +1,5 @@
 // The control's properties through IDispatch, as a host sets up a job, and the codec views
-// of the (still empty) catalogue.
+// of the catalogue before it is listed.
 #include "component/interfaces.h"
 #include "host.h"
 
@@ -112,10 +112,9 @@ TEST_F(PropertiesTest, NamesMapToTheirDispids)
     EXPECT_EQ(control->GetIDsOfNames(GUID_NULL, unknown, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
 }
 
-TEST_F(PropertiesTest, EmptyCatalogueCountsNothingAndFindsNothing)
+TEST_F(PropertiesTest, CatalogueCountsNothingAndFindsNothingBeforeListing)
 {
     ComPtr<IDispatch> control = CreateControl();
-    EXPECT_EQ(Call(control.Get(), rw::ListAVICompressionCodecs, {VARIANT::I4(0)}), S_OK);
     for (int32_t category : {0, 1, 7}) EXPECT_EQ(Get(control.Get(), rw::CodecCount, {VARIANT::I4(category)}).lVal, 0);
     EXPECT_EQ(Call(control.Get(), rw::ShowCodecAboutBox, {VARIANT::I4(0), VARIANT::Str("")}), S_OK);
     EXPECT_EQ(Call(control.Get(), rw::ShowCodecConfigBox, {VARIANT::I4(0), VARIANT::Str("@device:cm:nothing")}), S_OK);

@@ -55,8 +55,7 @@ private:
     void OnApplyNow();
     void UpdateApplyButton();
     QWidget* BuildPage(Page& page);
-    QWidget* BuildEditor(IPropertyPageContent* content, LONG index, const PROPERTY_SETTING_INFO& info,
-                         QWidget* parent);
+    QWidget* BuildEditor(IPropertyPageContent* content, LONG index, const PROPERTY_SETTING_INFO& info, QWidget* parent);
     void LayOut();
 
     std::string m_caption;

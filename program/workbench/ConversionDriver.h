@@ -1,0 +1,126 @@
+// The conversion driver: turns the source list into output files, one job at a time and one
+// output format for the whole run. Convert starts the first waiting entry on the encoder of
+// the chosen format; each encoder works on its own and reports back through events (Complete
+// follows every job, also a stopped or failed one); a 100 ms timer polls its progress. On
+// Complete the entry that was converting becomes done and the next waiting one starts; an
+// Error marks it failed; Stop puts it back to waiting. When nothing is left to start, the run
+// ends: settings saved, then the completion dialog or the shut-down countdown.
+//
+//   state      converting  stop requested
+//   Idle       0           0               Convert with a waiting entry → Running
+//   Running    1           0               Complete with nothing left → Idle (FinishRun);
+//                                          confirmed Stop → Stopping
+//   Stopping   1           1               the encoder's Complete → Idle
+//
+// Disc jobs (output format 2) are MPEG jobs that may be split into clips; their walk lives
+// in DiscJobs.cpp.
+//
+// Ownership: works on the main window's fields and encoder wrappers; the main window owns
+// this object and outlives it. Threads: user-interface thread: every command, timer tick and
+// encoder event arrives there.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/afxdefs.h"
+#include "workbench/SourceItem.h"
+
+class CConverterDlg;
+class CSourceList;
+
+class CConversionDriver {
+public:
+    CConversionDriver(CConverterDlg& dlg, CSourceList& list) : m_dlg(dlg), m_list(list) {}
+    CConversionDriver(const CConversionDriver&) = delete;
+    CConversionDriver& operator=(const CConversionDriver&) = delete;
+
+    // Commands: Convert (button 1002) and Stop (button 1032).
+    void Convert();
+    void Stop();
+    // The main window's timers; false for a timer that is not the driver's.
+    bool OnTimer(UINT_PTR id);
+
+    // Encoder events.
+    void OnCompleteRiffwright();
+    void OnCompletePswright();
+    void OnStatusMessagePswright(const std::string& text);
+    void OnCompleteAsfwright();
+    // Error of any encoder: the converting entry has failed; its encoder is stopped (its
+    // Complete then moves the run on).
+    void OnEncoderError();
+
+    // Switches the window between the running and the idle look.
+    void SetConvertingState(bool on);
+    // Each walks the list once: closes the entry that was converting, starts the next waiting
+    // entry, or ends the run.
+    void StartNextAviJob();
+    void StartNextMpegJob();
+    void StartNextWmvJob();
+    void StartNextDiscJob();
+    // StartTime, then EndTime, on the encoder of the format index.
+    void SetJobTimeRange(double start, double end);
+    // The output's file name and, for split disc jobs, "Clip[c/n]".
+    void ShowJobInfo(const std::string& outputName, int clip, int clipCount);
+    void FinishRun();
+    // Deletes (DVD: renames) the elementary stream files of the MPEG encoder's last output.
+    void CleanUpElementaryStreams();
+
+    // True between the AVI encoder's Complete and the start of the next AVI job (timer 97).
+    bool IsNextAviJobPending() const { return m_bNextAviJobPending; }
+
+    // The naming rules with the window's output folder and the current settings.
+    std::string MakeOutputName(const std::string& sourcePath) const;
+    std::string MakeDiscOutputName(const SourceItem& entry, bool laterClip) const;
+
+    static constexpr UINT_PTR kProgressTimer = 98;
+    static constexpr UINT kProgressPeriodMs = 100;
+    static constexpr UINT_PTR kNextAviJobTimer = 97;
+    static constexpr UINT kNextAviJobDelayMs = 200;
+
+    static constexpr const char* kMsgBusy = "Converting, Does not allow to operate! ";
+    static constexpr const char* kMsgFolderFailed = "Create output directory failed!\nPlease change output directory!";
+    static constexpr const char* kMsgNothingToConvert = "There is no file to convert! ";
+    static constexpr const char* kMsgNoFormat = "Please choose an output format! ";
+    static constexpr const char* kMsgAreYouSure = "Are you sure?";
+    static constexpr const char* kTextConverting = "Converting...";
+    static constexpr const char* kTextStopped = "Stopped";
+
+private:
+    // The first entry with `status`, or -1.
+    int FirstEntryWithStatus(int status) const;
+    void MarkEntry(int index, int status);
+    // Calls `start` (the encoder's StartConversion) for entry `index`, then marks the entry
+    // converting (unless `markConverting` is false: a later clip of an entry that already is).
+    // An Error raised during the call, or a call that fails, is this job's failure: the entry
+    // is marked failed instead. A Complete raised during the call is handled once it returns.
+    void StartJob(int index, bool markConverting, const std::function<void()>& start);
+    // The Complete step of the format's encoder.
+    void OnComplete(int format);
+    // Timer 98: the encoder's position, total and elapsed time into the progress area.
+    void ShowProgress();
+    // StopConversion on the encoder of a format (0 AVI, 1 and 2 MPEG, 3 WMV).
+    void StopEncoder(int format);
+
+    // Disc jobs (DiscJobs.cpp). The split settings, read once per walk.
+    struct DiscSplitSettings {
+        int isSplitSize = 0;
+        int splitSizeVCD = 0;
+        int splitSizeDVD = 0;
+    };
+    void StartFirstDiscClip(int index, const DiscSplitSettings& split);
+    void StartNextDiscClip(int index, const DiscSplitSettings& split);
+
+    CConverterDlg& m_dlg;
+    CSourceList& m_list;
+    // From Convert until the run ends; encoder events outside a run belong to no job.
+    bool m_bRunActive = false;
+    // Timer 97 runs: the AVI encoder has completed and its entry is still marked converting.
+    bool m_bNextAviJobPending = false;
+    // While StartConversion runs: the entry being started, and what the encoder said meanwhile.
+    int m_nStartingEntry = -1;
+    bool m_bStartFailed = false;
+    bool m_bCompleteDuringStart = false;
+    // What the clean-ups of this run could not do, shown with the status when the run ends.
+    std::string m_strCleanUpFailure;
+};

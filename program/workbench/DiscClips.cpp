@@ -1,0 +1,39 @@
+#include "workbench/DiscClips.h"
+
+bool IsDvdTarget(int targetType)
+{
+    return targetType == 6 || targetType == 7;
+}
+
+bool IsMultiplexedTarget(int targetType)
+{
+    return targetType == 1 || targetType == 2 || targetType == 4 || targetType == 5;
+}
+
+double SecondsPerMByte(int targetType)
+{
+    if (targetType == 4 || targetType == 5) return 3.079;
+    if (IsDvdTarget(targetType)) return 1.25;
+    return 6.006;
+}
+
+int SplitSizeOf(int targetType, int splitSizeVCD, int splitSizeDVD)
+{
+    return IsDvdTarget(targetType) ? splitSizeDVD : splitSizeVCD;
+}
+
+int DiscClipCount(double duration, bool splitting, int splitSize, double secondsPerMByte)
+{
+    if (!splitting || splitSize < 1) return 1;
+    return static_cast<int>(duration / secondsPerMByte / splitSize + 1);
+}
+
+ClipRange DiscClipRange(int clip, int clipCount, double duration, int splitSize, double secondsPerMByte)
+{
+    if (clipCount == 1) return {0, duration};
+    ClipRange range;
+    range.start = ((clip - 1) * splitSize) * secondsPerMByte;
+    range.end = (clip * splitSize) * secondsPerMByte;
+    if (range.end > duration) range.end = duration;
+    return range;
+}

@@ -1,0 +1,256 @@
+#include "workbench/SourceList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "ui/filedialog.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+#include "workbench/ConverterDlg.h"
+#include "workbench/ProgressText.h"
+#include "workbench/WaitThread.h"
+
+namespace {
+
+constexpr UINT kDeleteKey = 46;
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+}  // namespace
+
+bool CSourceList::IsSourceFileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string extension = LowerCase(path.substr(dot));
+    return extension == ".wmv" || extension == ".asf" || extension == ".asx";
+}
+
+bool CSourceList::RefuseWhileConverting() const
+{
+    if (!m_dlg.m_bConverting) return false;
+    AfxMessageBox(kMsgBusy);
+    return true;
+}
+
+void CSourceList::Add()
+{
+    if (RefuseWhileConverting()) return;
+    CListCtrl& view = m_dlg.m_VideoList;
+    if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = 0;
+
+    char names[1024] = {};
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
+                       kFileFilter, &m_dlg);
+    dialog.m_ofn.lpstrTitle = kFileTitle;
+    dialog.m_ofn.lpstrFile = names;
+    dialog.m_ofn.nMaxFile = sizeof names;
+    if (dialog.DoModal() != IDOK) {
+        if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = -1;
+        return;
+    }
+    AddProbedFiles(dialog.GetPathNames());
+}
+
+void CSourceList::DropFiles(const std::vector<std::string>& paths)
+{
+    if (RefuseWhileConverting()) return;
+    std::vector<std::string> taken;
+    std::string refused;
+    for (const std::string& path : paths) {
+        if (IsSourceFileName(path))
+            taken.push_back(path);
+        else
+            refused += "\n" + path;
+    }
+    if (!refused.empty()) AfxMessageBox(kMsgNotVideoFiles + refused.substr(1));
+    if (taken.empty()) return;
+    if (m_dlg.m_VideoList.GetItemCount() == 0) m_dlg.m_nSelectedIndex = 0;
+    AddProbedFiles(taken);
+}
+
+void CSourceList::AddProbedFiles(const std::vector<std::string>& paths)
+{
+    // Closes the please-wait window and restores the selection invariant however the probing
+    // ends: a failed dispatch call abandons the command, and must not leave the window up.
+    struct Finish {
+        CSourceList& list;
+        ~Finish()
+        {
+            if (list.m_dlg.m_SourceList.empty()) list.m_dlg.m_nSelectedIndex = -1;
+            CloseWaitWindow();
+        }
+    } finish{*this};
+
+    CListCtrl& view = m_dlg.m_VideoList;
+    OpenWaitWindow(kWaitText);
+    for (const std::string& path : paths) {
+        PswrightProbe probe;
+        m_dlg.m_PswrightObj.ProbeSourceFile(path, probe);
+        if (!probe.ok || probe.duration <= 0) {
+            CloseWaitWindow();
+            AfxMessageBox(kMsgProbeFailed1 + path + kMsgProbeFailed2);
+            OpenWaitWindow(kWaitText);
+            continue;
+        }
+        SourceItem item;
+        item.nStatus = kStatusWaiting;
+        item.strSourcePath = path;
+        item.dDuration = probe.duration;
+        m_dlg.m_SourceList.push_back(std::move(item));
+        const int row = view.InsertItem(view.GetItemCount(), "", kStatusWaiting);
+        view.SetItemText(row, 1, path);
+        view.SetItemText(row, 2, FormatDuration(probe.duration));
+    }
+    if (m_dlg.m_SourceList.empty()) m_dlg.m_nSelectedIndex = -1;
+    ShowSelection();
+}
+
+void CSourceList::Remove()
+{
+    if (RefuseWhileConverting()) return;
+    const int i = m_dlg.m_nSelectedIndex;
+    std::vector<SourceItem>& list = m_dlg.m_SourceList;
+    if (i < 0 || i >= static_cast<int>(list.size())) return;
+
+    m_dlg.m_VideoList.SetFocus();
+    list.erase(list.begin() + i);
+    m_dlg.m_VideoList.DeleteItem(i);
+    m_dlg.m_nSelectedIndex = i - 1;
+    if (i == 0 && !list.empty()) m_dlg.m_nSelectedIndex = 0;
+    ShowSelection();
+}
+
+void CSourceList::RemoveAll()
+{
+    if (AfxMessageBox(kMsgRemoveAll, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+    CWaitCursor wait;
+    m_dlg.m_VideoList.SetFocus();
+    m_dlg.m_SourceList.clear();
+    m_dlg.m_VideoList.DeleteAllItems();
+    m_dlg.m_nSelectedIndex = -1;
+    ShowSelection();
+}
+
+void CSourceList::Down()
+{
+    const int i = m_dlg.m_nSelectedIndex;
+    if (i == -1 || i >= m_dlg.m_VideoList.GetItemCount() - 1) return;
+    MoveEntry(i, i + 1);
+}
+
+void CSourceList::Up()
+{
+    const int i = m_dlg.m_nSelectedIndex;
+    if (i <= 0 || i >= m_dlg.m_VideoList.GetItemCount()) return;
+    MoveEntry(i, i - 1);
+}
+
+void CSourceList::MoveEntry(int from, int to)
+{
+    CListCtrl& view = m_dlg.m_VideoList;
+    view.SetFocus();
+    std::swap(m_dlg.m_SourceList[static_cast<size_t>(from)], m_dlg.m_SourceList[static_cast<size_t>(to)]);
+
+    const CString path = view.GetItemText(from, 1);
+    const CString duration = view.GetItemText(from, 2);
+    view.DeleteItem(from);
+    m_dlg.m_nSelectedIndex = to;
+    view.InsertItem(to, "", m_dlg.m_SourceList[static_cast<size_t>(to)].nStatus);
+    view.SetItemText(to, 1, path);
+    view.SetItemText(to, 2, duration);
+    ShowSelection();
+}
+
+int CSourceList::FirstSelectedRow() const
+{
+    POSITION pos = m_dlg.m_VideoList.GetFirstSelectedItemPosition();
+    return pos ? m_dlg.m_VideoList.GetNextSelectedItem(pos) : -1;
+}
+
+void CSourceList::Click()
+{
+    if (m_dlg.m_bConverting) return;
+    const int row = FirstSelectedRow();
+    if (row != -1) m_dlg.m_nSelectedIndex = row;
+    ShowSelection();
+}
+
+void CSourceList::ContextMenu(POINT screenPoint)
+{
+    if (m_dlg.m_bConverting) return;
+    const int row = FirstSelectedRow();
+    if (row != -1) m_dlg.m_nSelectedIndex = row;
+    ShowSelection();
+
+    CMenu menu;
+    if (!menu.LoadMenu(kMenuId)) return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup) return;
+    const int count = m_dlg.m_VideoList.GetItemCount();
+    if (row == -1) {
+        for (UINT id : {kCmdRemove, kCmdUp, kCmdDown}) popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+    } else {
+        if (m_dlg.m_nSelectedIndex == count - 1) popup->EnableMenuItem(kCmdDown, MF_BYCOMMAND | MF_GRAYED);
+        if (m_dlg.m_nSelectedIndex == 0) popup->EnableMenuItem(kCmdUp, MF_BYCOMMAND | MF_GRAYED);
+    }
+    if (count == 0) popup->EnableMenuItem(kCmdRemoveAll, MF_BYCOMMAND | MF_GRAYED);
+
+    const UINT command = static_cast<UINT>(
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x, screenPoint.y, &m_dlg));
+    switch (command) {
+        case kCmdAdd:
+            Add();
+            break;
+        case kCmdRemove:
+            Remove();
+            break;
+        case kCmdUp:
+            Up();
+            break;
+        case kCmdDown:
+            Down();
+            break;
+        case kCmdRemoveAll:
+            RemoveAll();
+            break;
+        default:
+            break;
+    }
+}
+
+void CSourceList::KeyDown(UINT virtualKey)
+{
+    if (virtualKey == kDeleteKey) Remove();
+}
+
+void CSourceList::SetItemStatus(int index, int status)
+{
+    CListCtrl& view = m_dlg.m_VideoList;
+    if (index < 0 || index >= view.GetItemCount()) return;
+    const CString path = view.GetItemText(index, 1);
+    const CString duration = view.GetItemText(index, 2);
+    view.DeleteItem(index);
+    view.InsertItem(index, "", status);
+    view.SetItemText(index, 1, path);
+    view.SetItemText(index, 2, duration);
+    const int selected = m_dlg.m_nSelectedIndex;
+    if (selected >= 0 && selected < view.GetItemCount())
+        view.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void CSourceList::ShowSelection()
+{
+    CListCtrl& view = m_dlg.m_VideoList;
+    const int selected = m_dlg.m_nSelectedIndex;
+    if (selected < 0 || selected >= view.GetItemCount()) return;
+    view.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    view.EnsureVisible(selected, FALSE);
+    m_dlg.RedrawWindow();
+}

@@ -1,0 +1,219 @@
+// Test host for conversions: Riffwright registered into the test's own registry (RiffwrightHost),
+// a control created by class id and driven through IDispatch as the converter program drives
+// it, a sink that records its events with the thread each arrived on, and a message pump
+// that runs until Complete while it samples the progress properties.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "com/connection.h"
+#include "media_tools.h"
+#include "riffwright/host.h"
+#include "win/messages.h"
+
+namespace conversion {
+
+// Identity strings of the compressors the cases use.
+inline const std::string kVideoCategory = "@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\";
+inline const std::string kAudioCategory = "@device:cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\";
+inline const std::string kDivx = kVideoCategory + "divx";
+inline const std::string kCinepak = kVideoCategory + "cvid";
+inline const std::string kMotionJpeg = kVideoCategory + "MJPG";
+inline const std::string kDv = "@device:sw:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\DV Video Encoder";
+inline const std::string kMp3 = kAudioCategory + "85MPEG Layer-3";
+inline const std::string kImaAdpcm = kAudioCategory + "17IMA ADPCM";
+
+inline std::string FixturePath(const std::string& name)
+{
+    const char* dir = std::getenv("MORVANE_FIXTURES");
+    return std::string(dir ? dir : "fixtures") + "/" + name;
+}
+
+inline std::string SharedMediaPath(const std::string& name)
+{
+    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
+    return std::string(dir ? dir : "tests/data/real-media") + "/" + name;
+}
+
+struct Event {
+    std::string name;  // "AboutToRun", "Complete", "Error"
+    int32_t errorNumber = 0;
+    std::string errorMessage;
+    DWORD threadId = 0;
+};
+
+// Records every event of _IRiffwrightObjEvents. Lives on the test's thread.
+class EventRecorder : public ComObjectRoot, public IDispatch {
+public:
+    explicit EventRecorder(std::vector<Event>* log) : m_log(log) {}
+    void* GetInterface(REFIID riid)
+    {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IRiffwrightObjEvents)
+            return static_cast<IDispatch*>(this);
+        return nullptr;
+    }
+    HRESULT GetTypeInfoCount(UINT* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        Event e;
+        e.threadId = GetCurrentThreadId();
+        if (id == DISPID_AboutToRun) e.name = "AboutToRun";
+        if (id == DISPID_Complete) e.name = "Complete";
+        if (id == DISPID_Error) {
+            e.name = "Error";
+            // Arguments arrive reversed: ErrorMessage first.
+            if (params->cArgs == 2) {
+                e.errorMessage = params->rgvarg[0].bstrVal.ToUtf8();
+                e.errorNumber = params->rgvarg[1].lVal;
+            }
+        }
+        m_log->push_back(e);
+        if (onEvent) onEvent(e);
+        return S_OK;
+    }
+    std::function<void(const Event&)> onEvent;  // runs inside the event, after it is logged
+
+private:
+    std::vector<Event>* m_log;
+};
+
+// The settings of one job, as the program's AVI panel and driver set them.
+struct Job {
+    std::string source, output;
+    std::string video, audio;  // identity strings; empty: no compression
+    int32_t width = 0, height = 0;
+    double fps = 0.0;
+    double start = 0.0, end = 0.0;
+};
+
+// What a pumped conversion saw.
+struct RunTrace {
+    bool completed = false;
+    std::vector<double> progress;  // Progress read while the run lasted
+    std::vector<double> duration;  // Duration read while the run lasted
+};
+
+class ConversionHost : public RiffwrightHost {
+protected:
+    void SetUp() override
+    {
+        RiffwrightHost::SetUp();
+        if (HasFatalFailure()) return;
+        m_control = CreateControl();
+        ASSERT_TRUE(m_control);
+        ComPtr<IConnectionPointContainer> container = m_control.As<IConnectionPointContainer>();
+        ASSERT_EQ(container->FindConnectionPoint(DIID__IRiffwrightObjEvents, m_point.ReleaseAndGetAddressOf()), S_OK);
+        EventRecorder* recorder = nullptr;
+        ASSERT_EQ(ComObject<EventRecorder>::Create(&recorder, &m_events), S_OK);
+        m_recorder.Attach(recorder);
+        ASSERT_EQ(m_point->Advise(static_cast<IDispatch*>(m_recorder.Get()), &m_cookie), S_OK);
+    }
+    void TearDown() override
+    {
+        if (m_point) m_point->Unadvise(m_cookie);
+        m_point = nullptr;
+        m_recorder = nullptr;
+        m_control = nullptr;
+        RiffwrightHost::TearDown();
+    }
+
+    void Configure(const Job& job)
+    {
+        IDispatch* c = m_control.Get();
+        ASSERT_EQ(Put(c, rw::SourceFile, VARIANT::Str(BSTR::FromUtf8(job.source))), S_OK);
+        ASSERT_EQ(Put(c, rw::OutputFile, VARIANT::Str(BSTR::FromUtf8(job.output))), S_OK);
+        ASSERT_EQ(Put(c, rw::CurrentVideoCodecGuid, VARIANT::Str(BSTR::FromUtf8(job.video))), S_OK);
+        ASSERT_EQ(Put(c, rw::CurrentAudioCodecGuid, VARIANT::Str(BSTR::FromUtf8(job.audio))), S_OK);
+        ASSERT_EQ(Put(c, rw::OutputWidth, VARIANT::I4(job.width)), S_OK);
+        ASSERT_EQ(Put(c, rw::OutputHeight, VARIANT::I4(job.height)), S_OK);
+        ASSERT_EQ(Put(c, rw::OutputFPS, VARIANT::R8(job.fps)), S_OK);
+        ASSERT_EQ(Put(c, rw::StartTime, VARIANT::R8(job.start)), S_OK);
+        ASSERT_EQ(Put(c, rw::EndTime, VARIANT::R8(job.end)), S_OK);
+    }
+
+    double Read(DISPID id)
+    {
+        VARIANT v = Get(m_control.Get(), id);
+        return v.vt == VT_R8 ? v.dblVal : -1.0;
+    }
+
+    size_t Count(const std::string& name) const
+    {
+        size_t n = 0;
+        for (const Event& e : m_events)
+            if (e.name == name) ++n;
+        return n;
+    }
+    std::vector<std::string> EventNames() const
+    {
+        std::vector<std::string> names;
+        for (const Event& e : m_events) names.push_back(e.name);
+        return names;
+    }
+
+    // Pumps the test thread's messages until Complete or Error arrives among the events from
+    // index `from` on (or `timeoutMs` passes), reading Progress and Duration at every turn as
+    // the program's progress timer does. A Complete that goes with an Error comes in the same
+    // turn.
+    RunTrace PumpUntilComplete(size_t from, DWORD timeoutMs = 60000)
+    {
+        RunTrace trace;
+        auto ended = [&] {
+            for (size_t i = from; i < m_events.size(); ++i)
+                if (m_events[i].name == "Complete" || m_events[i].name == "Error") return true;
+            return false;
+        };
+        PumpMessagesUntil(
+            [&] {
+                if (ended()) return true;
+                trace.progress.push_back(Read(rw::Progress));
+                trace.duration.push_back(Read(rw::Duration));
+                return false;
+            },
+            timeoutMs);
+        for (size_t i = from; i < m_events.size(); ++i)
+            if (m_events[i].name == "Complete") trace.completed = true;
+        return trace;
+    }
+
+    // Starts the job and waits for its end.
+    RunTrace Convert(const Job& job, DWORD timeoutMs = 60000)
+    {
+        Configure(job);
+        return StartAndWait(timeoutMs);
+    }
+    // Starts with the settings as they are and waits for the end.
+    RunTrace StartAndWait(DWORD timeoutMs = 60000)
+    {
+        size_t from = m_events.size();
+        EXPECT_EQ(Call(m_control.Get(), rw::StartConversion), S_OK);
+        return PumpUntilComplete(from, timeoutMs);
+    }
+
+    std::string Out(const std::string& name) const { return m_dir.File(name); }
+    media_tools::FileFacts Probe(const std::string& path) const
+    {
+        return media_tools::Probe(FFPROBE_PATH, path, m_dir.Path().string());
+    }
+    double Psnr(const std::string& output, const std::string& source, int width, int height, double fps,
+                bool flip = false) const
+    {
+        return media_tools::Psnr(FFMPEG_PATH, output, source, width, height, fps, m_dir.Path().string(), flip);
+    }
+
+    ComPtr<IDispatch> m_control;
+    ComPtr<IConnectionPoint> m_point;
+    ComPtr<EventRecorder> m_recorder;
+    DWORD m_cookie = 0;
+    std::vector<Event> m_events;
+};
+
+}  // namespace conversion

@@ -1,0 +1,198 @@
+// Test pins around the filters under test: a source the test thread pushes from, and a sink
+// that keeps what arrives (from whatever thread delivers it), can fail on purpose, and can act
+// as a renderer that reports EC_COMPLETE to its graph.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "media/ffmpeg_util.h"
+#include "media/filter_base.h"
+#include "media/graph.h"
+#include "media/graph_streaming.h"
+
+class PushSource;
+
+class PushSourcePin : public BaseOutputPin {
+public:
+    PushSourcePin(BaseFilter* filter, AM_MEDIA_TYPE type) : BaseOutputPin(filter, u"Out"), m_type(std::move(type)) {}
+    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override { return MediaTypesEqual(mt, m_type) ? S_OK : S_FALSE; }
+    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override
+    {
+        if (position != 0) return S_FALSE;
+        *mt = m_type;
+        return S_OK;
+    }
+
+private:
+    AM_MEDIA_TYPE m_type;
+};
+
+// The test thread is its streaming thread.
+class PushSource : public BaseFilter {
+public:
+    explicit PushSource(AM_MEDIA_TYPE type) : BaseFilter(GUID_NULL, u"Push Source"), m_pin(this, std::move(type)) {}
+    void* GetInterface(REFIID riid) { return GetFilterInterface(riid); }
+    int PinCount() override { return 1; }
+    BasePin* PinAt(int i) override { return i == 0 ? &m_pin : nullptr; }
+    FlowResult Push(const AVFrame* frame, REFERENCE_TIME start, REFERENCE_TIME stop)
+    {
+        return m_pin.Deliver(MediaSample::FromFrame(frame, start, stop));
+    }
+    FlowResult End() { return m_pin.DeliverEndOfStream(); }
+    PushSourcePin m_pin;
+};
+
+class CollectSink;
+
+class CollectPin : public BaseInputPin {
+public:
+    explicit CollectPin(CollectSink* sink);
+    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override
+    {
+        return (!accept || accept(mt)) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
+    std::function<bool(const AM_MEDIA_TYPE&)> accept;
+
+protected:
+    FlowResult OnReceive(const MediaSample& sample) override;
+    FlowResult OnEndOfStream() override;
+    void OnBeginFlush() override;
+
+private:
+    CollectSink* m_owner;
+};
+
+class CollectSink : public BaseFilter {
+public:
+    CollectSink() : BaseFilter(GUID_NULL, u"Collect Sink"), m_pin(this) {}
+    void* GetInterface(REFIID riid) { return GetFilterInterface(riid); }
+    int PinCount() override { return 1; }
+    BasePin* PinAt(int i) override { return i == 0 ? &m_pin : nullptr; }
+
+    // Fail the `n`-th sample (1-based) with `hr`; 0: never.
+    void FailAt(int n, HRESULT hr)
+    {
+        m_failAt = n;
+        m_failure = hr;
+    }
+    // Waits (pumping nothing) until end of stream arrived or `ms` passed.
+    bool WaitForEnd(int ms = 20000)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_ends > 0; });
+    }
+    std::vector<MediaSample> Samples()
+    {
+        std::lock_guard lock(m_lock);
+        return m_samples;
+    }
+    int Ends()
+    {
+        std::lock_guard lock(m_lock);
+        return m_ends;
+    }
+    int Flushes()
+    {
+        std::lock_guard lock(m_lock);
+        return m_flushes;
+    }
+
+    FlowResult Take(const MediaSample& sample)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_failAt > 0 && int(m_samples.size()) + 1 == m_failAt) {
+            SetLastError(m_failure);
+            return FlowResult::Error;
+        }
+        m_samples.push_back(sample);
+        return FlowResult::Ok;
+    }
+    FlowResult End()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            ++m_ends;
+        }
+        m_changed.notify_all();
+        // As a renderer does: the graph hears that this stream is complete.
+        NotifyGraphEvent(this, EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
+        return FlowResult::Ok;
+    }
+    void Flushed()
+    {
+        std::lock_guard lock(m_lock);
+        ++m_flushes;
+        m_samples.clear();
+    }
+
+    CollectPin m_pin;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<MediaSample> m_samples;
+    int m_ends = 0;
+    int m_flushes = 0;
+    int m_failAt = 0;
+    HRESULT m_failure = S_OK;
+};
+
+inline CollectPin::CollectPin(CollectSink* sink) : BaseInputPin(sink, u"In"), m_owner(sink) {}
+inline FlowResult CollectPin::OnReceive(const MediaSample& sample)
+{
+    return m_owner->Take(sample);
+}
+inline FlowResult CollectPin::OnEndOfStream()
+{
+    return m_owner->End();
+}
+inline void CollectPin::OnBeginFlush()
+{
+    m_owner->Flushed();
+}
+
+// One reference to a new object of a test or layer class.
+template <class T, class... Args>
+ComPtr<T> Make(Args&&... args)
+{
+    T* raw = nullptr;
+    ComObject<T>::Create(&raw, std::forward<Args>(args)...);
+    ComPtr<T> p;
+    p.Attach(raw);
+    return p;
+}
+
+// A new filter of a layer class that answers more than IBaseFilter: the object (borrowed) and
+// the one reference, held as its IBaseFilter.
+template <class T>
+struct MadeFilter {
+    T* raw = nullptr;
+    ComPtr<IBaseFilter> filter;
+};
+template <class T, class... Args>
+MadeFilter<T> MakeFilter(Args&&... args)
+{
+    MadeFilter<T> m;
+    ComObject<T>::Create(&m.raw, std::forward<Args>(args)...);
+    m.filter.Attach(static_cast<IBaseFilter*>(m.raw));
+    return m;
+}
+
+// A picture of `format` whose every byte of plane 0 is `value` (a distinct mark per frame).
+inline AVFramePtr MarkedPicture(int width, int height, AVPixelFormat format, uint8_t value)
+{
+    AVFramePtr f = MakeFrame();
+    f->format = format;
+    f->width = width;
+    f->height = height;
+    av_frame_get_buffer(f.get(), 0);
+    for (int p = 0; p < 4 && f->data[p]; ++p) {
+        int rows = p == 0 ? height : (format == AV_PIX_FMT_YUV420P ? (height + 1) / 2 : height);
+        for (int y = 0; y < rows; ++y) std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], p == 0 ? value : 128, size_t(f->linesize[p]));
+    }
+    return f;
+}

@@ -1,0 +1,381 @@
+// The workbench's value rules: output names and their numbering, the disc name counter, the
+// output folder's test and creation, the clean-up of elementary streams, the duration and
+// progress texts and the disc clip plan.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/tempdir.h"
+#include "workbench/DiscClips.h"
+#include "workbench/OutputNaming.h"
+#include "workbench/ProgressText.h"
+
+namespace {
+
+PathExistsFn ExistingNames(std::set<std::string> names)
+{
+    return [names = std::move(names)](const std::string& path) { return names.count(path) != 0; };
+}
+
+void Touch(const std::string& path, const std::string& content = "x")
+{
+    std::ofstream(path) << content;
+}
+
+}  // namespace
+
+TEST(OutputBaseName, TakesTheTextBetweenTheLastSlashAndTheLastPeriod)
+{
+    struct Case {
+        const char* path;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"/clips/holiday.wmv", "holiday"},
+        {"/clips/holiday.part.wmv", "holiday.part"},
+        {"/clips/holiday", ""},         // no period
+        {"/cl.ips/holiday", ""},        // the last period lies in a folder name
+        {"holiday.asf", "holiday"},     // no folder at all
+        {"/clips/.wmv", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutputBaseName(c.path), c.base) << c.path;
+}
+
+TEST(MakeOutputName, AddsTheFormatSuffixAndStepsPastExistingNames)
+{
+    const std::string folder = "/out/";
+    const std::string source = "/clips/holiday.wmv";
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::string source;
+        int format;
+        int mpegType;
+        std::set<std::string> existing;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"AVI", folder, source, 0, 0, {}, "/out/holiday_ToAvi.avi"},
+        {"AVI, two taken", folder, source, 0, 0, {"/out/holiday_ToAvi.avi", "/out/holiday_ToAvi_1.avi"},
+         "/out/holiday_ToAvi_2.avi"},
+        {"MPEG-I", folder, source, 1, 0, {}, "/out/holiday_ToMpeg1.mpg"},
+        {"MPEG-II", folder, source, 1, 1, {}, "/out/holiday_ToMpeg2.mpg"},
+        {"MPEG-II, taken", folder, source, 1, 1, {"/out/holiday_ToMpeg2.mpg"}, "/out/holiday_ToMpeg2_1.mpg"},
+        {"unknown MPEG type", folder, source, 1, 7, {}, "/out/holiday.mpg"},
+        {"WMV", folder, source, 3, 0, {}, "/out/holiday_ToWmv.wmv"},
+        {"WMV, taken", folder, source, 3, 0, {"/out/holiday_ToWmv.wmv"}, "/out/holiday_ToWmv_1.wmv"},
+        // Another format's file of the same base name is no collision.
+        {"AVI beside WMV", folder, source, 0, 0, {"/out/holiday_ToWmv.wmv"}, "/out/holiday_ToAvi.avi"},
+        {"source without extension", folder, "/clips/holiday", 0, 0, {}, "/out/_ToAvi.avi"},
+        // Plain concatenation: a folder without its final "/" is glued to the name.
+        {"folder without slash", "/out", source, 0, 0, {}, "/outholiday_ToAvi.avi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MakeOutputName(c.folder, c.source, c.format, c.mpegType, ExistingNames(c.existing)), c.expected);
+    }
+}
+
+// Every job numbers from scratch, and a directory of the candidate's name counts as taken.
+TEST(MakeOutputName, CountsFilesAndDirectoriesOnDisk)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    Touch(folder + "holiday_ToAvi.avi");
+    std::filesystem::create_directory(folder + "holiday_ToAvi_1.avi");
+    EXPECT_EQ(MakeOutputName(folder, "/clips/holiday.wmv", 0, 0), folder + "holiday_ToAvi_2.avi");
+    EXPECT_EQ(MakeOutputName(folder, "/clips/holiday.wmv", 3, 0), folder + "holiday_ToWmv.wmv");
+    EXPECT_FALSE(PathExists(""));
+}
+
+TEST(MakeDiscOutputName, NamesClipsAndNumbersByTheFirstClip)
+{
+    const std::string folder = "/out/";
+    const std::string source = "/clips/holiday.wmv";
+    struct Clip {
+        int current;
+        bool later;
+    };
+    struct Case {
+        const char* name;
+        int cdType;
+        int isSplitSize;
+        int clipCount;
+        std::vector<Clip> clips;
+        std::set<std::string> existing;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"VCD", 0, 0, 1, {{1, false}}, {}, {"/out/holiday_ToVcd.mpg"}},
+        {"SVCD, taken", 1, 0, 1, {{1, false}}, {"/out/holiday_ToSvcd.mpg"}, {"/out/holiday_ToSvcd_1.mpg"}},
+        {"DVD", 2, 0, 1, {{1, false}}, {}, {"/out/holiday_ToDvd.mpg"}},
+        {"unknown disc type", 9, 0, 1, {{1, false}}, {}, {"/out/holiday_ToDvd.mpg"}},
+        // Splitting on, but the source fits into one clip: no clip suffix.
+        {"split, one clip", 0, 1, 1, {{1, false}}, {}, {"/out/holiday_ToVcd.mpg"}},
+        {"VCD in three clips",
+         0,
+         1,
+         3,
+         {{1, false}, {2, true}, {3, true}},
+         {},
+         {"/out/holiday_ToVcd_clp1.mpg", "/out/holiday_ToVcd_clp2.mpg", "/out/holiday_ToVcd_clp3.mpg"}},
+        {"VCD in three clips, first taken",
+         0,
+         1,
+         3,
+         {{1, false}, {2, true}, {3, true}},
+         {"/out/holiday_ToVcd_clp1.mpg"},
+         {"/out/holiday_ToVcd_1_clp1.mpg", "/out/holiday_ToVcd_1_clp2.mpg", "/out/holiday_ToVcd_1_clp3.mpg"}},
+        // A later clip takes its name even when a file of that name exists.
+        {"later clip taken",
+         0,
+         1,
+         2,
+         {{1, false}, {2, true}},
+         {"/out/holiday_ToVcd_clp2.mpg"},
+         {"/out/holiday_ToVcd_clp1.mpg", "/out/holiday_ToVcd_clp2.mpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int counter = 5;  // whatever an earlier job left
+        std::vector<std::string> names;
+        for (const Clip& clip : c.clips)
+            names.push_back(MakeDiscOutputName(folder, source, clip.current, c.clipCount, clip.later, c.cdType,
+                                               c.isSplitSize, counter, ExistingNames(c.existing)));
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
+// The counter is shared by all sources: it is reset only by the next first clip.
+TEST(MakeDiscOutputName, KeepsTheCounterBetweenSources)
+{
+    const std::string folder = "/out/";
+    const PathExistsFn exists = ExistingNames({"/out/a_ToVcd_clp1.mpg", "/out/a_ToVcd_1_clp1.mpg"});
+    int counter = 0;
+    EXPECT_EQ(MakeDiscOutputName(folder, "/c/a.wmv", 1, 2, false, 0, 1, counter, exists), "/out/a_ToVcd_2_clp1.mpg");
+    EXPECT_EQ(counter, 2);
+    // Another source, its later clip named before its first: the number of the previous source.
+    EXPECT_EQ(MakeDiscOutputName(folder, "/c/b.wmv", 2, 2, true, 0, 1, counter, exists), "/out/b_ToVcd_2_clp2.mpg");
+    EXPECT_EQ(MakeDiscOutputName(folder, "/c/b.wmv", 1, 2, false, 0, 1, counter, exists), "/out/b_ToVcd_clp1.mpg");
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(MakeDiscOutputName(folder, "/c/b.wmv", 2, 2, true, 0, 1, counter, exists), "/out/b_ToVcd_clp2.mpg");
+}
+
+TEST(OutputFolder, ExistsOnlyForEnterableDirectories)
+{
+    TempDir dir;
+    const std::string root = dir.Path().string();
+    Touch(root + "/file");
+    std::filesystem::create_directory(root + "/sealed");
+    std::filesystem::permissions(root + "/sealed", std::filesystem::perms::owner_read);
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {root, true},
+        {root + "/", true},
+        {root + "/missing/", false},
+        {root + "/file", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderExists(c.path), c.exists) << c.path;
+    // Root may enter anything; everyone else may not enter a folder without search permission.
+    if (geteuid() != 0) EXPECT_FALSE(FolderExists(root + "/sealed"));
+    std::filesystem::permissions(root + "/sealed", std::filesystem::perms::owner_all);
+}
+
+TEST(OutputFolder, CreatesEveryMissingLevel)
+{
+    TempDir dir;
+    const std::string root = dir.Path().string();
+    Touch(root + "/file");
+    struct Case {
+        const char* name;
+        std::string path;
+        bool created;
+    };
+    const Case cases[] = {
+        {"three new levels", root + "/a/b/c/", true},
+        {"no final slash", root + "/d/e", true},
+        {"doubled slashes", root + "//f//g/", true},
+        {"already there", root + "/a/b/", true},
+        {"through a file", root + "/file/h/", false},
+        // No folder at all: the outputs would land wherever the process happens to be.
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CreateFolderPath(c.path), c.created);
+        if (c.created) EXPECT_TRUE(FolderExists(c.path));
+    }
+}
+
+TEST(CleanUpElementaryStreams, DeletesOrRenamesTheTwoStreams)
+{
+    struct Case {
+        const char* name;
+        bool dvd;
+        std::vector<std::string> before;  // files in the folder (with content "new" unless named *.old)
+        std::vector<std::string> after;
+        bool failure;
+    };
+    const Case cases[] = {
+        {"MPEG: both deleted", false, {"x.mpg", "x_vid.mpg", "x_aud.mpg"}, {"x.mpg"}, false},
+        {"MPEG: only video", false, {"x.mpg", "x_vid.mpg"}, {"x.mpg"}, false},
+        {"DVD: renamed", true, {"x_vid.mpg", "x_aud.mpg"}, {"x.m2v", "x.mpa"}, false},
+        // An earlier result of the same name stays, and so does the new one.
+        {"DVD: target exists", true, {"x_vid.mpg", "x_aud.mpg", "x.m2v"}, {"x.m2v", "x.mpa", "x_vid.mpg"}, true},
+        {"nothing there", true, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string folder = dir.Path().string() + "/";
+        for (const std::string& f : c.before) Touch(folder + f, f);
+        ElementaryStreamCleanUp result = CleanUpElementaryStreams(folder + "x.mpg", c.dvd);
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename() != "registry.reg") left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>(c.after.begin(), c.after.end()));
+        EXPECT_EQ(!result.failure.empty(), c.failure) << result.failure;
+        if (c.failure) {
+            EXPECT_NE(result.failure.find("x.m2v exists"), std::string::npos) << result.failure;
+            std::ifstream kept(folder + "x.m2v");
+            std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(content, "x.m2v");  // the earlier file, untouched
+        }
+    }
+}
+
+// With no output file (no MPEG job since start) there is no stem: nothing is touched.
+TEST(CleanUpElementaryStreams, DoesNothingWithoutAnOutputFile)
+{
+    TempDir dir;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Touch("_vid.mpg");
+    Touch("_aud.mpg");
+    ElementaryStreamCleanUp result = CleanUpElementaryStreams("", true);
+    EXPECT_TRUE(result.failure.empty());
+    EXPECT_TRUE(std::filesystem::exists("_vid.mpg"));
+    EXPECT_TRUE(std::filesystem::exists("_aud.mpg"));
+    EXPECT_FALSE(std::filesystem::exists(".m2v"));
+    std::filesystem::current_path(here);
+}
+
+TEST(ProgressText, FormatsDurationsInTenths)
+{
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3725.46, "01:02:05.4"}, {59.99, "00:00:59.9"}, {36000, "10:00:00.0"},
+        {0.05, "00:00:00.0"},    {1.5, "00:00:01.5"},   {360000, "100:00:00.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
+}
+
+TEST(ProgressText, ShowsPositionTotalAndElapsedTime)
+{
+    struct Case {
+        double position, total, elapsed;
+        bool setRange;
+        int rangeUpper, barPosition;
+        const char* elapsedText;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {12.34, 100, 5.9, true, 10000, 1200, "00:00:05", "12.3%  [12.3s/100.0s]"},
+        {0, 7.5, 0, true, 750, 0, "00:00:00", "0.0%  [0.0s/7.5s]"},
+        // A position past the end is cut to the total.
+        {120, 100, 3661, true, 10000, 10000, "01:01:01", "100.0%  [100.0s/100.0s]"},
+        // No total yet: the bar keeps its range and shows no text.
+        {3, 0, 360000, false, 0, 0, "100:00:00", ""},
+        {0, 0.00005, 1, false, 0, 0, "00:00:01", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ProgressDisplay d = MakeProgressDisplay(c.position, c.total, c.elapsed);
+        EXPECT_EQ(d.setRange, c.setRange);
+        if (c.setRange) EXPECT_EQ(d.rangeUpper, c.rangeUpper);
+        EXPECT_EQ(d.position, c.barPosition);
+        EXPECT_EQ(d.elapsed, c.elapsedText);
+        EXPECT_EQ(d.caption, c.caption);
+    }
+}
+
+// The texts keep their period as decimal mark under a desktop language that uses a comma.
+TEST(ProgressText, IgnoresTheUsersNumberFormat)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(MakeProgressDisplay(12.34, 100, 0).caption, "12.3%  [12.3s/100.0s]");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(DiscClips, DiscTypesTheirSecondsPerMByteAndSplitSizes)
+{
+    struct Case {
+        int targetType;
+        bool dvd, multiplexed;
+        double k;
+        int splitSize;  // of SplitSizeVCD 650, SplitSizeDVD 4000
+    };
+    const Case cases[] = {
+        {1, false, true, 6.006, 650}, {2, false, true, 6.006, 650}, {4, false, true, 3.079, 650},
+        {5, false, true, 3.079, 650}, {6, true, false, 1.25, 4000}, {7, true, false, 1.25, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetType);
+        EXPECT_EQ(IsDvdTarget(c.targetType), c.dvd);
+        EXPECT_EQ(IsMultiplexedTarget(c.targetType), c.multiplexed);
+        EXPECT_DOUBLE_EQ(SecondsPerMByte(c.targetType), c.k);
+        EXPECT_EQ(SplitSizeOf(c.targetType, 650, 4000), c.splitSize);
+    }
+}
+
+TEST(DiscClips, CountsClipsAndTheirRanges)
+{
+    struct Case {
+        const char* name;
+        int targetType;
+        bool splitting;
+        int splitSize;
+        double duration;
+        std::vector<ClipRange> clips;
+    };
+    const Case cases[] = {
+        {"VCD, 600", 1, true, 600, 7500, {{0, 3603.6}, {3603.6, 7207.2}, {7207.2, 7500}}},
+        {"SVCD, 700", 4, true, 700, 5000, {{0, 2155.3}, {2155.3, 4310.6}, {4310.6, 5000}}},
+        {"DVD, 4096", 7, true, 4096, 3600, {{0, 3600}}},
+        {"shorter than a clip", 2, true, 600, 3000, {{0, 3000}}},
+        // An exact multiple gives one more clip, which starts and ends at the duration.
+        {"exact multiple", 6, true, 2, 5.0, {{0, 2.5}, {2.5, 5.0}, {5.0, 5.0}}},
+        {"not split", 1, false, 600, 7500, {{0, 7500}}},
+        // Only an edited param.ini holds a split size of 0: nothing is split.
+        {"split size 0", 1, true, 0, 7500, {{0, 7500}}},
+        {"negative split size", 1, true, -5, 7500, {{0, 7500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double k = SecondsPerMByte(c.targetType);
+        const int n = DiscClipCount(c.duration, c.splitting, c.splitSize, k);
+        ASSERT_EQ(n, static_cast<int>(c.clips.size()));
+        for (int clip = 1; clip <= n; ++clip) {
+            ClipRange range = DiscClipRange(clip, n, c.duration, c.splitSize, k);
+            EXPECT_NEAR(range.start, c.clips[size_t(clip - 1)].start, 1e-9) << "clip " << clip;
+            EXPECT_NEAR(range.end, c.clips[size_t(clip - 1)].end, 1e-9) << "clip " << clip;
+        }
+    }
+}
