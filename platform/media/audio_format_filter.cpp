@@ -17,9 +17,7 @@ constexpr size_t kQueuedFrames = 16;
 constexpr int kFrameSamples = 4096;  // silence comes in pieces of this size
 }  // namespace
 
-AudioFormatInputPin::AudioFormatInputPin(AudioFormatFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter)
-{
-}
+AudioFormatInputPin::AudioFormatInputPin(AudioFormatFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}
 
 HRESULT AudioFormatInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
 {
@@ -234,8 +232,8 @@ FlowResult AudioFormatFilter::Place(AVFramePtr converted, int64_t position)
                 return FlowResult::Error;
             }
             part->nb_samples = int(to - from);
-            av_samples_copy(part->data, converted->data, 0, int(from - position), part->nb_samples,
-                            m_timing.channels, AV_SAMPLE_FMT_S16);
+            av_samples_copy(part->data, converted->data, 0, int(from - position), part->nb_samples, m_timing.channels,
+                            AV_SAMPLE_FMT_S16);
             result = Send(std::move(part));
         }
         if (result != FlowResult::Ok) return result;

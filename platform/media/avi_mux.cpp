@@ -462,7 +462,8 @@ FlowResult AviMuxFilter::EndOfInput(AviMuxInputPin* pin)
             if (FAILED(hr)) return Fail(hr);
         }
     }
-    if (complete) NotifyGraphEvent(this, EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
+    if (complete)
+        NotifyGraphEvent(this, EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
     return FlowResult::Ok;
 }
 

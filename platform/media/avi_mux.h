@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "media/avi_streams.h"
-#include "media/filter_base.h"
 #include "media/file_writer.h"
+#include "media/filter_base.h"
 #include "media/graph.h"
 
 class AviMuxFilter;
@@ -86,9 +86,9 @@ protected:
 
 private:
     struct Queued {
-        AVPacket* packet;          // owned (freed by the queue's owner)
-        REFERENCE_TIME order;      // dts as stream time: interleaving key
-        REFERENCE_TIME stop;       // end of the sample: the position once written
+        AVPacket* packet;      // owned (freed by the queue's owner)
+        REFERENCE_TIME order;  // dts as stream time: interleaving key
+        REFERENCE_TIME stop;   // end of the sample: the position once written
     };
     struct Stream {
         AviMuxInputPin* pin = nullptr;

@@ -118,7 +118,8 @@ HRESULT DescribeAudio(const AM_MEDIA_TYPE& mt, AviStreamFormat* f)
     f->frameSize = FixedFrameSize(f->codec, f->sampleRate);
     size_t extra = std::min<size_t>(wfx->cbSize, mt.pbFormat.size() - sizeof(WAVEFORMATEX));
     if (extra > 0)
-        f->extradata.assign(mt.pbFormat.begin() + sizeof(WAVEFORMATEX), mt.pbFormat.begin() + sizeof(WAVEFORMATEX) + extra);
+        f->extradata.assign(mt.pbFormat.begin() + sizeof(WAVEFORMATEX),
+                            mt.pbFormat.begin() + sizeof(WAVEFORMATEX) + extra);
     return S_OK;
 }
 

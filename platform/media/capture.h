@@ -53,8 +53,8 @@ struct ICaptureGraphBuilder2 : IUnknown {
     // Connects a free output of `source` (an IBaseFilter or an IPin) whose stream has major
     // type `type` (null: any) through `intermediate` (may be null) to a free input of `sink`
     // (null: Render). `category` is not used.
-    virtual HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source,
-                                 IBaseFilter* intermediate, IBaseFilter* sink) = 0;
+    virtual HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* intermediate,
+                                 IBaseFilter* sink) = 0;
 };
 
 inline constexpr CLSID CLSID_CaptureGraphBuilder2 = MakeGuid("{BF87B6E1-8C27-11D0-B3F0-00AA003761C5}");

@@ -149,7 +149,8 @@ void FilterGraph::DisconnectAll(IBaseFilter* filter)
 HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter)
 {
     if (!filter) return E_POINTER;
-    auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter.Get() == filter; });
+    auto it =
+        std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter.Get() == filter; });
     if (it == m_filters.end()) return VFW_E_NOT_FOUND;
     if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
     ComPtr<IBaseFilter> keep = it->filter;

@@ -150,8 +150,8 @@ bool FrameRateConverterFilter::Show(const AVFrame* frame, FlowResult* result)
         *result = FlowResult::Error;
         return false;
     }
-    MediaSample sample = MediaSample::FromFrame(frame, PictureTime(m_next, m_timing.rate),
-                                                PictureTime(m_next + 1, m_timing.rate));
+    MediaSample sample =
+        MediaSample::FromFrame(frame, PictureTime(m_next, m_timing.rate), PictureTime(m_next + 1, m_timing.rate));
     ++m_next;
     *result = m_output.Queue(sample);
     if (*result != FlowResult::Ok) {
@@ -203,7 +203,8 @@ FlowResult FrameRateConverterFilter::End()
     while (m_next < m_count) {
         REFERENCE_TIME t = TimelineTimeOf(m_next);
         bool inClip = m_timing.hasClip && m_timing.clip.Covers(t) && m_current;
-        if (!Show(inClip ? m_current.get() : Black(), &result)) return result == FlowResult::EndOfStream ? FlowResult::Ok : result;
+        if (!Show(inClip ? m_current.get() : Black(), &result))
+            return result == FlowResult::EndOfStream ? FlowResult::Ok : result;
     }
     m_done = true;
     return m_output.QueueEndOfStream();

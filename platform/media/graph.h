@@ -45,7 +45,7 @@ using OAHWND = LONG_PTR;
 using OAFilterState = LONG;
 
 // ---- Event codes and flags ----
-constexpr LONG EC_COMPLETE = 0x01;    // param 1: S_OK; param 2: 0 (from a renderer: the filter)
+constexpr LONG EC_COMPLETE = 0x01;  // param 1: S_OK; param 2: 0 (from a renderer: the filter)
 constexpr LONG EC_USERABORT = 0x02;
 constexpr LONG EC_ERRORABORT = 0x03;  // param 1: the HRESULT of the failure
 constexpr LONG AM_MEDIAEVENT_NONOTIFY = 0x01;

@@ -149,8 +149,8 @@ HRESULT MediaSourceFilter::OnActive()
         HRESULT hr = OpenDecoder(o);
         if (FAILED(hr)) return hr;
         o.frameTime = AvgTimePerFrameFromRate(o.stream->frameRate);
-        o.packets = std::make_unique<TranscodeQueue<AVPacketPtr>>(o.stream->majortype == MEDIATYPE_Video ? kVideoPackets
-                                                                                                        : kAudioPackets);
+        o.packets = std::make_unique<TranscodeQueue<AVPacketPtr>>(
+            o.stream->majortype == MEDIATYPE_Video ? kVideoPackets : kAudioPackets);
         reading = true;
     }
     if (m_reader) {
@@ -164,8 +164,7 @@ HRESULT MediaSourceFilter::OnActive()
         if (reading && (!m_readFromStart || m_startPosition > kSeekThreshold)) {
             int64_t ts = av_rescale(m_origin + m_startPosition, AV_TIME_BASE, UNITS);
             // A late start that cannot seek reads through; a second run must get back.
-            if (avformat_seek_file(ctx, -1, INT64_MIN, ts, ts, 0) < 0 && !m_readFromStart)
-                return VFW_E_WRONG_STATE;
+            if (avformat_seek_file(ctx, -1, INT64_MIN, ts, ts, 0) < 0 && !m_readFromStart) return VFW_E_WRONG_STATE;
         }
         m_readFromStart = false;
     }
@@ -195,7 +194,9 @@ void MediaSourceFilter::OnInactive()
 
 void MediaSourceFilter::WakeThreads()
 {
-    { std::lock_guard lock(m_runLock); }
+    {
+        std::lock_guard lock(m_runLock);
+    }
     m_runChanged.notify_all();
 }
 

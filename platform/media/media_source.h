@@ -83,7 +83,7 @@ private:
         REFERENCE_TIME frameTime = 0;  // video: one frame, 100 ns
         REFERENCE_TIME nextTime = 0;   // where a frame without a time goes
         std::optional<REFERENCE_TIME> firstTime;
-        bool active = false;           // connected for this run
+        bool active = false;  // connected for this run
     };
     HRESULT OpenDecoder(Output& o);
     void ReadLoop();
@@ -96,10 +96,10 @@ private:
 
     std::unique_ptr<SourceReader> m_reader;
     std::string m_path;
-    Output m_outputs[2];  // video, audio
+    Output m_outputs[2];          // video, audio
     REFERENCE_TIME m_origin = 0;  // the container's start, 100 ns
     REFERENCE_TIME m_startPosition = 0;
-    bool m_readFromStart = true;  // the demuxer has not read yet
+    bool m_readFromStart = true;      // the demuxer has not read yet
     ComPtr<IReferenceClock> m_clock;  // for this run
 
     std::mutex m_runLock;  // guards the fields below, with m_runChanged

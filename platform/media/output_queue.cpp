@@ -29,9 +29,8 @@ void OutputQueue::Stop()
 FlowResult OutputQueue::Push(Item item)
 {
     std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] {
-        return !m_running || m_flushing || m_result != FlowResult::Ok || m_items.size() < m_capacity;
-    });
+    m_changed.wait(
+        lock, [&] { return !m_running || m_flushing || m_result != FlowResult::Ok || m_items.size() < m_capacity; });
     if (!m_running || m_flushing) return FlowResult::Flushing;
     if (m_result != FlowResult::Ok) return m_result;
     m_items.push_back(std::move(item));

@@ -108,8 +108,8 @@ HRESULT SampleGrabberFilter::GetConnectedMediaType(AM_MEDIA_TYPE* mt)
 
 namespace {
 
-const GUID* const kOutputSubtypes[] = {&MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_RGB555,
-                                       &MEDIASUBTYPE_RGB565, &MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_I420};
+const GUID* const kOutputSubtypes[] = {&MEDIASUBTYPE_RGB32,  &MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_RGB555,
+                                       &MEDIASUBTYPE_RGB565, &MEDIASUBTYPE_YUY2,  &MEDIASUBTYPE_I420};
 
 bool ConvertibleVideo(const AM_MEDIA_TYPE& mt, VideoTypeFacts* facts)
 {

@@ -75,8 +75,8 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
 {
     if (!picture || !result) return E_POINTER;
     // The same picture again: what we made of it last time.
-    if (m_lastIn && m_lastOut && m_lastIn->data[0] == picture->data[0] && m_lastIn->buf[0] &&
-        picture->buf[0] && m_lastIn->buf[0]->buffer == picture->buf[0]->buffer) {
+    if (m_lastIn && m_lastOut && m_lastIn->data[0] == picture->data[0] && m_lastIn->buf[0] && picture->buf[0] &&
+        m_lastIn->buf[0]->buffer == picture->buf[0]->buffer) {
         AVFramePtr again = MakeFrame();
         if (!again || av_frame_ref(again.get(), m_lastOut.get()) < 0) return E_OUTOFMEMORY;
         *result = std::move(again);

@@ -56,7 +56,8 @@ void* TimelineNode::GetInterface(REFIID riid)
         if (riid == IID_IAMTimelineGroup) return static_cast<IAMTimelineGroup*>(this);
         if (riid == IID_IAMTimelineComp) return static_cast<IAMTimelineComp*>(this);
     }
-    if (m_type == TIMELINE_MAJOR_TYPE_TRACK && riid == IID_IAMTimelineTrack) return static_cast<IAMTimelineTrack*>(this);
+    if (m_type == TIMELINE_MAJOR_TYPE_TRACK && riid == IID_IAMTimelineTrack)
+        return static_cast<IAMTimelineTrack*>(this);
     if (m_type == TIMELINE_MAJOR_TYPE_SOURCE && riid == IID_IAMTimelineSrc) return static_cast<IAMTimelineSrc*>(this);
     return nullptr;
 }
@@ -155,8 +156,8 @@ HRESULT TimelineNode::VTrackInsBefore(IAMTimelineObj* track, LONG priority)
     TimelineNode* node = nullptr;
     HRESULT hr = Adopt(track, TIMELINE_MAJOR_TYPE_TRACK, &node);
     if (FAILED(hr)) return hr;
-    auto at = (priority < 0 || size_t(priority) >= m_children.size()) ? m_children.end()
-                                                                        : m_children.begin() + priority;
+    auto at =
+        (priority < 0 || size_t(priority) >= m_children.size()) ? m_children.end() : m_children.begin() + priority;
     m_children.insert(at, ComPtr<IAMTimelineObj>(static_cast<IAMTimelineObj*>(node)));
     return S_OK;
 }

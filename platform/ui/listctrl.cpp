@@ -78,6 +78,8 @@ public:
         horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         horizontalHeader()->setStretchLastSection(false);
         horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        // Columns keep the width the program asks for, however narrow (the icon column is 20).
+        horizontalHeader()->setMinimumSectionSize(1);
         setIconSize(QSize(16, 16));
         UpdateRowHeight();
     }

@@ -110,11 +110,16 @@ AM_MEDIA_TYPE MakeAudioGroupType()
 GUID GrabberVideoSubtype(int bitsPerPixel)
 {
     switch (bitsPerPixel) {
-    case 8: return MEDIASUBTYPE_RGB8;
-    case 16: return MEDIASUBTYPE_RGB555;
-    case 24: return MEDIASUBTYPE_RGB24;
-    case 32: return MEDIASUBTYPE_RGB32;
-    default: return GUID_NULL;
+        case 8:
+            return MEDIASUBTYPE_RGB8;
+        case 16:
+            return MEDIASUBTYPE_RGB555;
+        case 24:
+            return MEDIASUBTYPE_RGB24;
+        case 32:
+            return MEDIASUBTYPE_RGB32;
+        default:
+            return GUID_NULL;
     }
 }
 

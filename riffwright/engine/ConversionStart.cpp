@@ -17,7 +17,8 @@
 namespace {
 
 // The texts of the failure reports, as the host shows them.
-constexpr const char* kSameFileMessage = "The source file is the same as the target file. Cannot perform this conversion";
+constexpr const char* kSameFileMessage =
+    "The source file is the same as the target file. Cannot perform this conversion";
 constexpr const char* kUnreadableMessage =
     "The file could not be read. Please check that is is of a format that can be decompressed on this computer. Check "
     "that all neccesary codecs to decompress the file are available";
@@ -165,11 +166,14 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     // One track per group, one clip per track.
     ComPtr<IAMTimelineObj> pVideoTrack, pAudioTrack, pVideoClip, pAudioClip;
     hr = m_pTimeline->CreateEmptyNode(pVideoTrack.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_TRACK);
-    if (SUCCEEDED(hr)) hr = m_pTimeline->CreateEmptyNode(pAudioTrack.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_TRACK);
+    if (SUCCEEDED(hr))
+        hr = m_pTimeline->CreateEmptyNode(pAudioTrack.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_TRACK);
     if (SUCCEEDED(hr)) hr = AppendTrack(m_pVideoGroup.Get(), pVideoTrack.Get());
     if (SUCCEEDED(hr)) hr = AppendTrack(m_pAudioGroup.Get(), pAudioTrack.Get());
-    if (SUCCEEDED(hr)) hr = m_pTimeline->CreateEmptyNode(pVideoClip.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_SOURCE);
-    if (SUCCEEDED(hr)) hr = m_pTimeline->CreateEmptyNode(pAudioClip.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_SOURCE);
+    if (SUCCEEDED(hr))
+        hr = m_pTimeline->CreateEmptyNode(pVideoClip.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_SOURCE);
+    if (SUCCEEDED(hr))
+        hr = m_pTimeline->CreateEmptyNode(pAudioClip.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_SOURCE);
     if (FAILED(hr)) return ReportError(hr, kNodeMessage);
 
     // The clips cover the range, on the timeline and in the source alike.

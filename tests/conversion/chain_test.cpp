@@ -16,7 +16,10 @@ public:
         : m_connectedTo(connectedTo), m_queryDirection(queryDirection), m_dir(dir)
     {
     }
-    void* GetInterface(REFIID riid) { return riid == IID_IUnknown || riid == IID_IPin ? static_cast<IPin*>(this) : nullptr; }
+    void* GetInterface(REFIID riid)
+    {
+        return riid == IID_IUnknown || riid == IID_IPin ? static_cast<IPin*>(this) : nullptr;
+    }
     HRESULT Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
     HRESULT ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
     HRESULT Disconnect() override { return E_NOTIMPL; }
@@ -106,9 +109,9 @@ TEST(CompressorChainTest, FindPinCountsPinsOfTheWantedDirectionAndState)
         bool connected;
         int expected;  // -1: none
     } cases[] = {
-        {PINDIR_INPUT, 0, false, 0},  {PINDIR_INPUT, 1, false, 4},  {PINDIR_INPUT, 2, false, -1},
-        {PINDIR_INPUT, 0, true, 1},   {PINDIR_INPUT, 1, true, -1},  {PINDIR_OUTPUT, 0, false, 2},
-        {PINDIR_OUTPUT, 0, true, 5},  {PINDIR_OUTPUT, 1, true, -1}, {PINDIR_OUTPUT, 1, false, -1},
+        {PINDIR_INPUT, 0, false, 0}, {PINDIR_INPUT, 1, false, 4},  {PINDIR_INPUT, 2, false, -1},
+        {PINDIR_INPUT, 0, true, 1},  {PINDIR_INPUT, 1, true, -1},  {PINDIR_OUTPUT, 0, false, 2},
+        {PINDIR_OUTPUT, 0, true, 5}, {PINDIR_OUTPUT, 1, true, -1}, {PINDIR_OUTPUT, 1, false, -1},
     };
     for (const Case& c : cases) {
         ComPtr<IPin> found = CConversionEngine::FindPin(filter.Get(), c.dir, c.index, c.connected);
@@ -122,7 +125,8 @@ TEST(CompressorChainTest, FindPinCountsPinsOfTheWantedDirectionAndState)
 // A graph whose IMediaFilter is missing or refuses to drop its clock.
 class ClockGraph : public ComObjectRoot, public IGraphBuilder, public IMediaFilter {
 public:
-    ClockGraph(bool hasMediaFilter, HRESULT setSyncSource) : m_hasMediaFilter(hasMediaFilter), m_setSyncSource(setSyncSource)
+    ClockGraph(bool hasMediaFilter, HRESULT setSyncSource)
+        : m_hasMediaFilter(hasMediaFilter), m_setSyncSource(setSyncSource)
     {
     }
     void* GetInterface(REFIID riid)

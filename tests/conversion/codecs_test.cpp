@@ -29,8 +29,15 @@ const double kIdentical = INFINITY;
 TEST_P(ConversionCodecsTest, ConvertsWithTheChosenCompressors)
 {
     const CodecCase& c = GetParam();
-    Job job{FixturePath("wmv2-wmav2.wmv"), Out(std::string(c.name) + ".avi"), c.video, c.audio, c.width, c.height,
-            c.fps, 0.0, kRange};
+    Job job{FixturePath("wmv2-wmav2.wmv"),
+            Out(std::string(c.name) + ".avi"),
+            c.video,
+            c.audio,
+            c.width,
+            c.height,
+            c.fps,
+            0.0,
+            kRange};
     RunTrace trace = Convert(job);
     ASSERT_TRUE(trace.completed);
     ASSERT_EQ(Count("Error"), 0u) << m_events.back().errorMessage;

@@ -31,7 +31,10 @@ protected:
         for (const Event& e : m_events) EXPECT_EQ(e.threadId, GetCurrentThreadId()) << e.name;
     }
     // Lets the queue run a little longer: nothing more may arrive.
-    void PumpAWhile() { PumpMessagesUntil([] { return false; }, 200); }
+    void PumpAWhile()
+    {
+        PumpMessagesUntil([] { return false; }, 200);
+    }
     void WriteFile(const std::string& path, const std::string& content) { std::ofstream(path) << content; }
     std::string ReadFile(const std::string& path)
     {
@@ -356,7 +359,8 @@ public:
     HostCodec(std::string guid, LONG format) : m_guid(BSTR::FromUtf8(guid)), m_format(format) {}
     void* GetInterface(REFIID riid)
     {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAVICodec) return static_cast<IAVICodec*>(this);
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAVICodec)
+            return static_cast<IAVICodec*>(this);
         return nullptr;
     }
     HRESULT GetTypeInfoCount(UINT* count) override
@@ -366,10 +370,7 @@ public:
     }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
     HRESULT get_Guid(BSTR* pVal) override
     {
         *pVal = m_guid;

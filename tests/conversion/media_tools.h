@@ -177,11 +177,11 @@ inline double Rational(const std::string& text)
 
 struct StreamFacts {
     bool present = false;
-    std::string codec;     // codec_name
-    std::string tag;       // codec_tag_string
-    std::string pixFmt;    // video
+    std::string codec;   // codec_name
+    std::string tag;     // codec_tag_string
+    std::string pixFmt;  // video
     int width = 0, height = 0;
-    double rate = 0.0;     // r_frame_rate of video
+    double rate = 0.0;      // r_frame_rate of video
     double duration = 0.0;  // seconds (stream duration)
     long long frames = 0;   // nb_frames (video, counted)
     int sampleRate = 0, channels = 0;
@@ -250,8 +250,8 @@ inline double Psnr(const std::string& ffmpeg, const std::string& output, const s
                         ":start_time=0:round=near,scale=" + std::to_string(width) + ":" + std::to_string(height) +
                         ",format=rgb24[ref];[out][ref]psnr=shortest=1";
     std::vector<std::string> argv = {ffmpeg, "-hide_banner", "-nostdin", "-i", output, "-i", source};
-    for (std::string a : {std::string("-filter_complex"), graph, std::string("-f"), std::string("null"),
-                          std::string("-")})
+    for (std::string a :
+         {std::string("-filter_complex"), graph, std::string("-f"), std::string("null"), std::string("-")})
         argv.push_back(std::move(a));
     ToolResult r = Run(argv, scratchDir);
     size_t at = r.err.rfind("average:");

@@ -22,8 +22,8 @@ TEST(ConversionRulesTest, SourceRateIsRoundedToTwoDecimalsAsAFloat)
     struct Case {
         double reported;
         float expected;
-    } cases[] = {{0.0, 0.0f}, {29.97002997, 29.97f}, {25.0, 25.0f}, {23.976023976, 23.98f}, {1.0, 1.0f},
-                 {14.999, 15.0f}};
+    } cases[] = {{0.0, 0.0f}, {29.97002997, 29.97f}, {25.0, 25.0f}, {23.976023976, 23.98f},
+                 {1.0, 1.0f}, {14.999, 15.0f}};
     for (const Case& c : cases) EXPECT_EQ(RoundSourceFrameRate(c.reported), c.expected) << c.reported;
     // What the group receives from a source of 29.97002997 frames per second.
     EXPECT_DOUBLE_EQ(GroupFrameRate(0.0f, RoundSourceFrameRate(29.97002997)), 29.969999313354492);
@@ -48,9 +48,9 @@ TEST(ConversionRulesTest, ClipAndRenderRanges)
         bool renderSet;
         REFERENCE_TIME renderStart, renderStop;
     } cases[] = {
-        {0, 0, 60, 0, 60 * s, false, 0, 0},             // the whole source, no render range
+        {0, 0, 60, 0, 60 * s, false, 0, 0},  // the whole source, no render range
         {10, 20, 60, 10 * s, 20 * s, true, 10 * s, 20 * s},
-        {0, 90, 60, 0, 60 * s, true, 0, 90 * s},        // the clip stops at the length, the range does not
+        {0, 90, 60, 0, 60 * s, true, 0, 90 * s},  // the clip stops at the length, the range does not
         {0, 60, 60, 0, 60 * s, true, 0, 60 * s},
         {10, 0, 60, 10 * s, 60 * s, true, 10 * s, 60 * s},  // no end: the range ends with the clip
     };
@@ -115,8 +115,9 @@ TEST(ConversionRulesTest, GrabberTypesFollowTheDisplayDepth)
     struct Case {
         int depth;
         GUID subtype;
-    } cases[] = {{8, MEDIASUBTYPE_RGB8},   {16, MEDIASUBTYPE_RGB555}, {24, MEDIASUBTYPE_RGB24},
-                 {32, MEDIASUBTYPE_RGB32}, {4, GUID_NULL},            {15, GUID_NULL}};
+    } cases[] = {{8, MEDIASUBTYPE_RGB8},   {16, MEDIASUBTYPE_RGB555},
+                 {24, MEDIASUBTYPE_RGB24}, {32, MEDIASUBTYPE_RGB32},
+                 {4, GUID_NULL},           {15, GUID_NULL}};
     for (const Case& c : cases) EXPECT_EQ(GrabberVideoSubtype(c.depth), c.subtype) << c.depth;
 
     AM_MEDIA_TYPE video = MakeVideoGrabberType(MEDIASUBTYPE_RGB32);

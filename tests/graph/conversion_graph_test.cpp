@@ -9,7 +9,6 @@
 
 namespace {
 
-
 const std::u16string kDivx = u"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\divx";
 const std::u16string kMjpeg = u"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\mjpg";
 const std::u16string kMp3 = u"@device:cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\85MPEG Layer-3";
@@ -95,6 +94,7 @@ TEST_P(ConversionGraph, WritesWhatFfprobeReadsAndLooksLikeTheSource)
     EXPECT_NEAR(double(f.video.frames) / f.video.rate, 1.5, 1.0 / k.fps);
     EXPECT_EQ(f.audio.sampleRate, 44100);
     EXPECT_EQ(f.audio.channels, 2);
+    if (f.audio.codec == "pcm_s16le") EXPECT_EQ(probe::AudioSamples(spec.output, 2, dir.Path().string()), 66150);
 
     if (std::isinf(k.minPsnr)) {
         // Same size and rate, no compression: picture for picture what the source decodes to
@@ -114,15 +114,15 @@ TEST_P(ConversionGraph, WritesWhatFfprobeReadsAndLooksLikeTheSource)
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, ConversionGraph,
-    ::testing::Values(
-        Case{"Uncompressed", u"", u"", "rawvideo", "pcm_s16le", "[0][0][0][0]", 160, 120, 25.0, INFINITY},
-        Case{"DivxMp3", kDivx, kMp3, "mpeg4", "mp3", "DIVX", 160, 120, 25.0, 30.0},
-        Case{"MjpegPcmStretched", kMjpeg, u"", "mjpeg", "pcm_s16le", "MJPG", 176, 144, 25.0, 28.0},
-        Case{"Cinepak", kCinepak, u"", "cinepak", "pcm_s16le", "cvid", 160, 120, 25.0, 24.0},
-        // B-frames: packets in decode order, pictures back in display order.
-        Case{"H264", kH264, kMp3, "h264", "mp3", "H264", 160, 120, 25.0, 30.0},
-        Case{"DvNtsc", kDv, u"", "dvvideo", "pcm_s16le", "dvsd", 720, 480, 29.97, 25.0},
-        Case{"UncompressedAtOtherRate", u"", u"", "rawvideo", "pcm_s16le", "[0][0][0][0]", 160, 120, 15.0, 25.0}),
+    ::testing::Values(Case{"Uncompressed", u"", u"", "rawvideo", "pcm_s16le", "[0][0][0][0]", 160, 120, 25.0, INFINITY},
+                      Case{"DivxMp3", kDivx, kMp3, "mpeg4", "mp3", "DIVX", 160, 120, 25.0, 30.0},
+                      Case{"MjpegPcmStretched", kMjpeg, u"", "mjpeg", "pcm_s16le", "MJPG", 176, 144, 25.0, 28.0},
+                      Case{"Cinepak", kCinepak, u"", "cinepak", "pcm_s16le", "cvid", 160, 120, 25.0, 24.0},
+                      // B-frames: packets in decode order, pictures back in display order.
+                      Case{"H264", kH264, kMp3, "h264", "mp3", "H264", 160, 120, 25.0, 30.0},
+                      Case{"DvNtsc", kDv, u"", "dvvideo", "pcm_s16le", "dvsd", 720, 480, 29.97, 25.0},
+                      Case{"UncompressedAtOtherRate", u"", u"", "rawvideo", "pcm_s16le", "[0][0][0][0]", 160, 120, 15.0,
+                           25.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConversionAudio, TheChosenCapabilityShowsInTheFile)

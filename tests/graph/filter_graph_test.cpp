@@ -7,6 +7,7 @@
 #include "graph/graph_test_util.h"
 #include "graph/test_filters.h"
 #include "media/media_format.h"
+#include "media/media_module.h"
 
 namespace {
 
@@ -188,9 +189,11 @@ TEST_P(OutputFile, IsCheckedWhenTheMultiplexerIsSetUp)
               k.result);
     EXPECT_EQ(FilterCount(graph.Get()), SUCCEEDED(k.result) ? 2 : 0);
     EXPECT_EQ(bool(mux), SUCCEEDED(k.result));
+    // Nothing is created or replaced before the run.
     struct stat st {};
-    if (SUCCEEDED(k.result) && path != "/dev/null")
-        EXPECT_TRUE(stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) << "nothing is written before the run";
+    EXPECT_NE(stat(dir.File("new.avi").c_str(), &st), 0);
+    ASSERT_EQ(stat(dir.File("existing.avi").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -421,6 +424,42 @@ TEST(GraphClock, TheDefaultClockIsPickedUnlessRemoved)
     }
     EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 0), E_ABORT);
     control->Stop();
+}
+
+TEST(GraphRun, ReleasingEverythingLeavesNoObjectBehind)
+{
+    long before = MediaModule().LockCount();
+    {
+        TempDir dir;
+        Conversion c;
+        ASSERT_EQ(BuildConversion(ShortClip(dir), &c), S_OK);
+        EventWindow window(c.events.Get());
+        ASSERT_EQ(c.control->Run(), S_OK);
+        ASSERT_TRUE(window.WaitFor(EC_COMPLETE, 30000));
+        c.Release();
+    }
+    EXPECT_EQ(MediaModule().LockCount(), before) << "a connection or a thread kept an object alive";
+}
+
+TEST(GraphRun, ASourceWithoutSoundGetsASilentTrackOfTheRangesLength)
+{
+    TempDir dir;
+    ConversionSpec spec = ShortClip(dir);
+    spec.source = Fixture("video-only.wmv");  // 320x240, 30 fps, 1 s
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = 30;
+    spec.length = 10000000;
+    Conversion c;
+    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    EventWindow window(c.events.Get());
+    ASSERT_EQ(c.control->Run(), S_OK);
+    ASSERT_TRUE(window.WaitFor(EC_COMPLETE, 30000));
+    c.Release();
+    probe::File f = probe::Probe(spec.output, dir.Path().string());
+    EXPECT_EQ(f.video.frames, 30);
+    EXPECT_EQ(f.audio.codec, "pcm_s16le");
+    EXPECT_EQ(probe::AudioSamples(spec.output, 2, dir.Path().string()), 44100);
 }
 
 }  // namespace

@@ -106,8 +106,9 @@ TEST_P(FrameRate, ShowsTheFrameDueAtEachPictureOfTheGrid)
         EXPECT_EQ(got[n].Start(), PictureTime(int64_t(n), t.rate)) << n;
         EXPECT_EQ(got[n].Stop(), PictureTime(int64_t(n) + 1, t.rate)) << n;
         // A repeated frame is the same picture again, not a copy.
-        if (n > 0 && shown[n] == shown[n - 1] && shown[n] != 0)
+        if (n > 0 && shown[n] == shown[n - 1] && shown[n] != 0) {
             EXPECT_EQ(got[n].Frame()->data[0], got[n - 1].Frame()->data[0]);
+        }
     }
 }
 
@@ -282,13 +283,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioGrid,
     ::testing::Values(
         AudioCase{"Whole", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}, {2205, 2205}}, {{0, 0}, {4409, 4409}}},
-        AudioCase{"SourceEndsEarly", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}}, {{2204, 2204}, {2205, -1}, {4409, -1}}},
-        AudioCase{"TrimmedToTheClip", {0, S(0.05), S(0.05), S(0.1)}, {0, S(0.05)}, {{0, 4410}}, {{0, 2205}, {2204, 4409}}},
-        AudioCase{"SilenceBeforeTheClip", {S(0.05), S(0.1), 0, S(0.05)}, {0, S(0.1)}, {{0, 2205}},
+        AudioCase{"SourceEndsEarly",
+                  {0, S(0.1), 0, S(0.1)},
+                  {0, S(0.1)},
+                  {{0, 2205}},
+                  {{2204, 2204}, {2205, -1}, {4409, -1}}},
+        AudioCase{
+            "TrimmedToTheClip", {0, S(0.05), S(0.05), S(0.1)}, {0, S(0.05)}, {{0, 4410}}, {{0, 2205}, {2204, 4409}}},
+        AudioCase{"SilenceBeforeTheClip",
+                  {S(0.05), S(0.1), 0, S(0.05)},
+                  {0, S(0.1)},
+                  {{0, 2205}},
                   {{0, -1}, {2204, -1}, {2205, 0}, {4409, 2204}}},
-        AudioCase{"GapInTheSource", {0, S(0.3), 0, S(0.3)}, {0, S(0.3)}, {{0, 4410}, {8820, 4410}},
+        AudioCase{"GapInTheSource",
+                  {0, S(0.3), 0, S(0.3)},
+                  {0, S(0.3)},
+                  {{0, 4410}, {8820, 4410}},
                   {{4409, 4409}, {4410, -1}, {8819, -1}, {8820, 8820}}},
-        AudioCase{"RenderRangeInside", {0, S(0.2), 0, S(0.2)}, {S(0.1), S(0.15)}, {{0, 8820}}, {{0, 4410}, {2204, 6614}}}),
+        AudioCase{
+            "RenderRangeInside", {0, S(0.2), 0, S(0.2)}, {S(0.1), S(0.15)}, {{0, 8820}}, {{0, 4410}, {2204, 6614}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioGrid, ResamplesToTheGroupsFormat)
@@ -354,7 +367,8 @@ TEST(SampleGrabber, TakesOnlyItsTypeAndPassesSamplesUnchanged)
     ASSERT_EQ(grabber->SetMediaType(&pattern), S_OK);
     ComPtr<IPin> in;
     filter->FindPin(u"Input", in.ReleaseAndGetAddressOf());
-    AM_MEDIA_TYPE rgb24 = MakeVideoType(MEDIASUBTYPE_RGB24, 4, 4, 0), rgb32 = MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4, 0);
+    AM_MEDIA_TYPE rgb24 = MakeVideoType(MEDIASUBTYPE_RGB24, 4, 4, 0),
+                  rgb32 = MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4, 0);
     EXPECT_EQ(in->QueryAccept(&rgb24), S_FALSE);
     EXPECT_EQ(in->QueryAccept(&rgb32), S_OK);
     AM_MEDIA_TYPE connected;

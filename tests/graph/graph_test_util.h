@@ -95,7 +95,7 @@ struct ConversionSpec {
     bool renderRange = false;
     std::u16string videoCodec;  // display names; empty: a pass-through grabber
     std::u16string audioCodec;
-    int audioFormat = -1;       // capability index to select, -1: the compressor's default
+    int audioFormat = -1;  // capability index to select, -1: the compressor's default
 };
 
 // The objects of a built conversion graph.

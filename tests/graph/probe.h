@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ struct Stream {
     bool present = false;
     std::string codec, tag, pixFmt;
     int width = 0, height = 0;
-    double rate = 0.0;  // r_frame_rate
+    double rate = 0.0;     // r_frame_rate
     long long frames = 0;  // counted
     int sampleRate = 0, channels = 0;
     long long samples = 0;  // audio: counted from the packets' durations
@@ -163,7 +164,8 @@ inline std::vector<std::string> Pictures(const std::string& path, const std::str
                                          int bytesPerPixel, const std::string& scratchDir)
 {
     std::string raw = scratchDir + "/pictures.raw";
-    Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", path, "-an", "-pix_fmt", pixelFormat, "-f", "rawvideo", raw},
+    Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", path, "-an", "-pix_fmt", pixelFormat, "-f", "rawvideo",
+         raw},
         scratchDir);
     std::vector<std::string> pictures;
     FILE* file = std::fopen(raw.c_str(), "rb");
@@ -173,6 +175,19 @@ inline std::vector<std::string> Pictures(const std::string& path, const std::str
     std::fclose(file);
     std::remove(raw.c_str());
     return pictures;
+}
+
+// How many samples per channel the first audio stream of `path` decodes to (as 16-bit PCM at
+// its own rate and channel count); -1 when ffmpeg fails.
+inline long long AudioSamples(const std::string& path, int channels, const std::string& scratchDir)
+{
+    std::string raw = scratchDir + "/samples.raw";
+    Result r = Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", path, "-vn", "-f", "s16le", raw}, scratchDir);
+    if (r.exitCode != 0) return -1;
+    struct stat st {};
+    long long bytes = stat(raw.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+    std::remove(raw.c_str());
+    return bytes < 0 ? -1 : bytes / (2 * channels);
 }
 
 // Mean PSNR (dB) of a file's pictures against the source's, both as RGB24 at the file's size,

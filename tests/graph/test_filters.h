@@ -192,7 +192,8 @@ inline AVFramePtr MarkedPicture(int width, int height, AVPixelFormat format, uin
     av_frame_get_buffer(f.get(), 0);
     for (int p = 0; p < 4 && f->data[p]; ++p) {
         int rows = p == 0 ? height : (format == AV_PIX_FMT_YUV420P ? (height + 1) / 2 : height);
-        for (int y = 0; y < rows; ++y) std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], p == 0 ? value : 128, size_t(f->linesize[p]));
+        for (int y = 0; y < rows; ++y)
+            std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], p == 0 ? value : 128, size_t(f->linesize[p]));
     }
     return f;
 }

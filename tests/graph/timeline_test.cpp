@@ -25,12 +25,12 @@ struct RangeCase {
 TEST(GroupTiming, RenderRangeStaysOnTheTimeline)
 {
     const RangeCase cases[] = {
-        {S(60), false, S(10), S(20), {0, S(60)}},       // no range set: all of it
-        {S(60), true, S(10), S(20), {S(10), S(20)}},    // inside
-        {S(60), true, S(10), 0, {S(10), S(60)}},        // no stop: to the end
-        {S(60), true, S(10), S(100), {S(10), S(60)}},   // past the end: cut
-        {S(60), true, S(70), S(80), {S(60), S(60)}},    // wholly past the end: empty
-        {S(60), true, -S(5), S(20), {0, S(20)}},        // before the start
+        {S(60), false, S(10), S(20), {0, S(60)}},      // no range set: all of it
+        {S(60), true, S(10), S(20), {S(10), S(20)}},   // inside
+        {S(60), true, S(10), 0, {S(10), S(60)}},       // no stop: to the end
+        {S(60), true, S(10), S(100), {S(10), S(60)}},  // past the end: cut
+        {S(60), true, S(70), S(80), {S(60), S(60)}},   // wholly past the end: empty
+        {S(60), true, -S(5), S(20), {0, S(20)}},       // before the start
     };
     for (const auto& c : cases) {
         RenderRange r = ResolveRenderRange(c.duration, c.set, c.start, c.stop);
@@ -45,12 +45,9 @@ TEST(GroupTiming, FrameRateCountsAndPlacement)
         double fps;
         AVRational rate;
         REFERENCE_TIME frameTime;
-    } rates[] = {{25.0, {25, 1}, 400000},
-                 {29.969999313354492, {30000, 1001}, 333667},
-                 {15.0, {15, 1}, 666667},
-                 {23.976, {24000, 1001}, 417083},
-                 {12.5, {25, 2}, 800000},
-                 {0.0, {15, 1}, 666667}};
+    } rates[] = {{25.0, {25, 1}, 400000}, {29.969999313354492, {30000, 1001}, 333667},
+                 {15.0, {15, 1}, 666667}, {23.976, {24000, 1001}, 417083},
+                 {12.5, {25, 2}, 800000}, {0.0, {15, 1}, 666667}};
     for (const auto& r : rates) {
         AVRational got = GroupFrameRate(r.fps);
         EXPECT_EQ(got.num, r.rate.num) << r.fps;
@@ -61,7 +58,10 @@ TEST(GroupTiming, FrameRateCountsAndPlacement)
         REFERENCE_TIME length;
         AVRational rate;
         int64_t pictures;
-    } counts[] = {{S(10), {25, 1}, 250}, {S(1.5), {25, 1}, 38}, {S(10), {30000, 1001}, 300}, {0, {25, 1}, 0},
+    } counts[] = {{S(10), {25, 1}, 250},
+                  {S(1.5), {25, 1}, 38},
+                  {S(10), {30000, 1001}, 300},
+                  {0, {25, 1}, 0},
                   {S(0.01), {25, 1}, 1}};
     for (const auto& c : counts) EXPECT_EQ(PictureCount(c.length, c.rate), c.pictures) << c.length;
     EXPECT_EQ(PictureTime(3, {30000, 1001}), 1001000);
@@ -130,24 +130,25 @@ TEST_P(AviStreamType, BecomesTheRightStream)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AviStreamType,
-    ::testing::Values(
-        AviCase{"Rgb24", MakeVideoType(MEDIASUBTYPE_RGB24, 321, 240, 0), S_OK, AV_CODEC_ID_RAWVIDEO, AviPayload::DibRows,
-                964},
-        AviCase{"Rgb32", MakeVideoType(MEDIASUBTYPE_RGB32, 10, 10, 0), S_OK, AV_CODEC_ID_RAWVIDEO, AviPayload::DibRows,
-                40},
-        AviCase{"Rgb565", MakeVideoType(MEDIASUBTYPE_RGB565, 10, 10, 0), VFW_E_TYPE_NOT_ACCEPTED, AV_CODEC_ID_NONE,
-                AviPayload::Packets, 0},
-        AviCase{"Palette", MakeVideoType(MEDIASUBTYPE_RGB8, 10, 10, 0), VFW_E_TYPE_NOT_ACCEPTED, AV_CODEC_ID_NONE,
-                AviPayload::Packets, 0},
-        AviCase{"Yuy2", MakeVideoType(MEDIASUBTYPE_YUY2, 10, 10, 0), S_OK, AV_CODEC_ID_RAWVIDEO, AviPayload::Picture, 0},
-        AviCase{"Divx", CompressedWithExtra(FourccFromText("DIVX"), {0, 0, 1, 0xB0}), S_OK, AV_CODEC_ID_MPEG4,
-                AviPayload::Packets, 0},
-        AviCase{"UnknownFourcc", MakeCompressedVideoType(FourccFromText("ZZZZ"), 8, 8, 24, 0, 0),
-                VFW_E_TYPE_NOT_ACCEPTED, AV_CODEC_ID_NONE, AviPayload::Packets, 0},
-        AviCase{"Pcm16", MakePcmType(44100, 2), S_OK, AV_CODEC_ID_PCM_S16LE, AviPayload::PcmFrames, 0},
-        AviCase{"Mp3", Wave(WAVE_FORMAT_MPEGLAYER3, 2, 44100, 0, 1), S_OK, AV_CODEC_ID_MP3, AviPayload::Packets, 0},
-        AviCase{"ImaAdpcm", Wave(WAVE_FORMAT_IMA_ADPCM, 1, 22050, 4, 512), S_OK, AV_CODEC_ID_ADPCM_IMA_WAV,
-                AviPayload::Packets, 0}),
+    ::testing::Values(AviCase{"Rgb24", MakeVideoType(MEDIASUBTYPE_RGB24, 321, 240, 0), S_OK, AV_CODEC_ID_RAWVIDEO,
+                              AviPayload::DibRows, 964},
+                      AviCase{"Rgb32", MakeVideoType(MEDIASUBTYPE_RGB32, 10, 10, 0), S_OK, AV_CODEC_ID_RAWVIDEO,
+                              AviPayload::DibRows, 40},
+                      AviCase{"Rgb565", MakeVideoType(MEDIASUBTYPE_RGB565, 10, 10, 0), VFW_E_TYPE_NOT_ACCEPTED,
+                              AV_CODEC_ID_NONE, AviPayload::Packets, 0},
+                      AviCase{"Palette", MakeVideoType(MEDIASUBTYPE_RGB8, 10, 10, 0), VFW_E_TYPE_NOT_ACCEPTED,
+                              AV_CODEC_ID_NONE, AviPayload::Packets, 0},
+                      AviCase{"Yuy2", MakeVideoType(MEDIASUBTYPE_YUY2, 10, 10, 0), S_OK, AV_CODEC_ID_RAWVIDEO,
+                              AviPayload::Picture, 0},
+                      AviCase{"Divx", CompressedWithExtra(FourccFromText("DIVX"), {0, 0, 1, 0xB0}), S_OK,
+                              AV_CODEC_ID_MPEG4, AviPayload::Packets, 0},
+                      AviCase{"UnknownFourcc", MakeCompressedVideoType(FourccFromText("ZZZZ"), 8, 8, 24, 0, 0),
+                              VFW_E_TYPE_NOT_ACCEPTED, AV_CODEC_ID_NONE, AviPayload::Packets, 0},
+                      AviCase{"Pcm16", MakePcmType(44100, 2), S_OK, AV_CODEC_ID_PCM_S16LE, AviPayload::PcmFrames, 0},
+                      AviCase{"Mp3", Wave(WAVE_FORMAT_MPEGLAYER3, 2, 44100, 0, 1), S_OK, AV_CODEC_ID_MP3,
+                              AviPayload::Packets, 0},
+                      AviCase{"ImaAdpcm", Wave(WAVE_FORMAT_IMA_ADPCM, 1, 22050, 4, 512), S_OK,
+                              AV_CODEC_ID_ADPCM_IMA_WAV, AviPayload::Packets, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AviStreamType, CarriesTheCodecsExtraBytesAndFixedFrames)
