@@ -331,6 +331,24 @@ TEST_F(ConversionEventsTest, HostThatDropsTheControlFromItsCompleteHandler)
     EXPECT_EQ(CanUnloadNow(), S_OK);  // the control and everything it held are gone
 }
 
+TEST_F(ConversionEventsTest, ControlReleasedWhileRunningTakesItsConversionWith)
+{
+    Job job{FixturePath("long-60s.wmv"), Out("dropped.avi"), kCinepak};
+    job.width = 320;
+    job.height = 240;
+    Configure(job);
+    ASSERT_EQ(Call(m_control.Get(), rw::StartConversion), S_OK);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Count("Complete") > 0 || Read(rw::Progress) > 0.2; }, 60000));
+    ASSERT_EQ(Count("Complete"), 0u);
+    m_point->Unadvise(m_cookie);
+    m_point = nullptr;
+    m_control = nullptr;  // the host's last reference: the graph stops with the control
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+    PumpAWhile();
+    EXPECT_EQ(EventNames(), (Names{"AboutToRun"}));  // destruction fires nothing
+    EXPECT_TRUE(Probe(job.output).readable);
+}
+
 TEST_F(ConversionEventsTest, RepeatedConversionsOnOneControlCarryTheSettingsOver)
 {
     Job job{FixturePath("wmv2-wmav2.wmv"), Out("first.avi"), kDivx, kMp3};

@@ -63,24 +63,24 @@ TEST_P(ConversionGraph, WritesWhatFfprobeReadsAndLooksLikeTheSource)
     const Case& k = GetParam();
     if (!k.video.empty() && !BindCompressor(k.video)) GTEST_SKIP() << "this FFmpeg has no such encoder";
     TempDir dir;
-    ConversionSpec spec;
-    spec.source = Fixture("wmv2-wmav2.wmv");  // 160x120, 25 fps, 1.5 s, 44.1 kHz tone
-    spec.output = dir.File("out.avi");
-    spec.width = k.width;
-    spec.height = k.height;
-    spec.fps = k.fps;
-    spec.length = 15000000;
-    spec.videoCodec = k.video;
-    spec.audioCodec = k.audio;
+    ConversionSetup setup;
+    setup.source = Fixture("wmv2-wmav2.wmv");  // 160x120, 25 fps, 1.5 s, 44.1 kHz tone
+    setup.output = dir.File("out.avi");
+    setup.width = k.width;
+    setup.height = k.height;
+    setup.fps = k.fps;
+    setup.length = 15000000;
+    setup.videoCodec = k.video;
+    setup.audioCodec = k.audio;
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     RunResult r = RunToEnd(c);
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(r.completes, 1);
     EXPECT_EQ(r.aborts, 0);
     c.Release();
 
-    probe::File f = probe::Probe(spec.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output, dir.Path().string());
     ASSERT_TRUE(f.readable);
     EXPECT_EQ(f.format, "avi");
     EXPECT_EQ(f.video.codec, k.videoCodec);
@@ -94,19 +94,21 @@ TEST_P(ConversionGraph, WritesWhatFfprobeReadsAndLooksLikeTheSource)
     EXPECT_NEAR(double(f.video.frames) / f.video.rate, 1.5, 1.0 / k.fps);
     EXPECT_EQ(f.audio.sampleRate, 44100);
     EXPECT_EQ(f.audio.channels, 2);
-    if (f.audio.codec == "pcm_s16le") EXPECT_EQ(probe::AudioSamples(spec.output, 2, dir.Path().string()), 66150);
+    if (f.audio.codec == "pcm_s16le") {
+        EXPECT_EQ(probe::AudioSamples(setup.output, 2, dir.Path().string()), 66150) << "1.5 s of sound";
+    }
 
     if (std::isinf(k.minPsnr)) {
         // Same size and rate, no compression: picture for picture what the source decodes to
         // in the group's format.
-        auto ours = probe::Pictures(spec.output, "bgr24", k.width, k.height, 3, dir.Path().string());
-        auto source = probe::Pictures(spec.source, "bgr24", k.width, k.height, 3, dir.Path().string());
+        auto ours = probe::Pictures(setup.output, "bgr24", k.width, k.height, 3, dir.Path().string());
+        auto source = probe::Pictures(setup.source, "bgr24", k.width, k.height, 3, dir.Path().string());
         ASSERT_EQ(ours.size(), size_t(f.video.frames));
         ASSERT_GE(source.size(), ours.size());
         for (size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(ours[i] == source[i]) << "picture " << i;
     } else {
-        double psnr = probe::Psnr(spec.output, spec.source, k.width, k.height, dir.Path().string());
-        double flipped = probe::Psnr(spec.output, spec.source, k.width, k.height, dir.Path().string(), true);
+        double psnr = probe::Psnr(setup.output, setup.source, k.width, k.height, dir.Path().string());
+        double flipped = probe::Psnr(setup.output, setup.source, k.width, k.height, dir.Path().string(), true);
         EXPECT_GT(psnr, k.minPsnr);
         EXPECT_GT(psnr, flipped + 3) << "the picture is upright";
     }
@@ -147,20 +149,20 @@ TEST(ConversionAudio, TheChosenCapabilityShowsInTheFile)
     ASSERT_NE(wanted, 0) << "not the default one, or the test shows nothing";
 
     TempDir dir;
-    ConversionSpec spec;
-    spec.source = Fixture("wmv2-wmav2.wmv");
-    spec.output = dir.File("adpcm.avi");
-    spec.width = 160;
-    spec.height = 120;
-    spec.length = 15000000;
-    spec.audioCodec = kImaAdpcm;
-    spec.audioFormat = wanted;
+    ConversionSetup setup;
+    setup.source = Fixture("wmv2-wmav2.wmv");
+    setup.output = dir.File("adpcm.avi");
+    setup.width = 160;
+    setup.height = 120;
+    setup.length = 15000000;
+    setup.audioCodec = kImaAdpcm;
+    setup.audioFormat = wanted;
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     RunResult r = RunToEnd(c);
     EXPECT_EQ(r.completes, 1);
     c.Release();
-    probe::File f = probe::Probe(spec.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output, dir.Path().string());
     EXPECT_EQ(f.audio.codec, "adpcm_ima_wav");
     EXPECT_EQ(f.audio.sampleRate, 22050);
     EXPECT_EQ(f.audio.channels, 1);
@@ -172,23 +174,23 @@ TEST(ConversionReaders, GStreamerReadsTheDibUpright)
     const char* gst = "/usr/bin/gst-launch-1.0";
     TempDir dir;
     if (access(gst, X_OK) != 0) GTEST_SKIP() << "no gst-launch-1.0";
-    ConversionSpec spec;
-    spec.source = Fixture("wmv2-wmav2.wmv");
-    spec.output = dir.File("dib.avi");
-    spec.width = 160;
-    spec.height = 120;
-    spec.length = 15000000;
+    ConversionSetup setup;
+    setup.source = Fixture("wmv2-wmav2.wmv");
+    setup.output = dir.File("dib.avi");
+    setup.width = 160;
+    setup.height = 120;
+    setup.length = 15000000;
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     RunToEnd(c);
     c.Release();
     std::string raw = dir.File("gst.raw");
-    probe::Result r = probe::Run({gst, "-q", "filesrc", "location=" + spec.output, "!", "avidemux", "!", "videoconvert",
+    probe::Result r = probe::Run({gst, "-q", "filesrc", "location=" + setup.output, "!", "avidemux", "!", "videoconvert",
                                   "!", "video/x-raw,format=BGR", "!", "filesink", "location=" + raw},
                                  dir.Path().string());
     if (r.exitCode != 0 && r.err.find("avidemux") != std::string::npos) GTEST_SKIP() << "no GStreamer AVI demuxer";
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto ours = probe::Pictures(spec.output, "bgr24", 160, 120, 3, dir.Path().string());
+    auto ours = probe::Pictures(setup.output, "bgr24", 160, 120, 3, dir.Path().string());
     ASSERT_FALSE(ours.empty());
     FILE* file = std::fopen(raw.c_str(), "rb");
     ASSERT_TRUE(file);
@@ -202,24 +204,24 @@ TEST(ConversionReaders, GStreamerReadsTheDibUpright)
 TEST(ConversionReaders, ASlideshowFromAnotherEncoderKeepsItsRateAndLength)
 {
     TempDir dir;
-    ConversionSpec spec;
-    spec.source = SharedMedia("slideshow-1fps.wmv");
-    spec.output = dir.File("slides.avi");
-    spec.width = 352;
-    spec.height = 288;
-    spec.fps = 1.0;
-    spec.length = 200000000;
-    spec.audioCodec = kMp3;
+    ConversionSetup setup;
+    setup.source = SharedMedia("slideshow-1fps.wmv");
+    setup.output = dir.File("slides.avi");
+    setup.width = 352;
+    setup.height = 288;
+    setup.fps = 1.0;
+    setup.length = 200000000;
+    setup.audioCodec = kMp3;
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     RunResult r = RunToEnd(c, 120000);
     EXPECT_EQ(r.completes, 1);
     c.Release();
-    probe::File f = probe::Probe(spec.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output, dir.Path().string());
     EXPECT_NEAR(f.video.rate, 1.0, 1e-6);
     EXPECT_EQ(f.video.frames, 20);
     EXPECT_EQ(f.audio.codec, "mp3");
-    EXPECT_GT(probe::Psnr(spec.output, spec.source, 352, 288, dir.Path().string()), 30.0);
+    EXPECT_GT(probe::Psnr(setup.output, setup.source, 352, 288, dir.Path().string()), 30.0);
 }
 
 }  // namespace

@@ -216,25 +216,25 @@ TEST(OutputFile, OnlyAviIsMade)
 
 // ---- Running ----
 
-ConversionSpec ShortClip(const TempDir& dir)
+ConversionSetup ShortClip(const TempDir& dir)
 {
-    ConversionSpec spec;
-    spec.source = Fixture("wmv2-wmav2.wmv");
-    spec.output = dir.File("out.avi");
-    spec.width = 160;
-    spec.height = 120;
-    spec.fps = 25;
-    spec.length = 15000000;
-    return spec;
+    ConversionSetup setup;
+    setup.source = Fixture("wmv2-wmav2.wmv");
+    setup.output = dir.File("out.avi");
+    setup.width = 160;
+    setup.height = 120;
+    setup.fps = 25;
+    setup.length = 15000000;
+    return setup;
 }
 
-ConversionSpec LongClip(const TempDir& dir)
+ConversionSetup LongClip(const TempDir& dir)
 {
-    ConversionSpec spec = ShortClip(dir);
-    spec.source = Fixture("long-60s.wmv");
-    spec.fps = 10;
-    spec.length = 600000000;
-    return spec;
+    ConversionSetup setup = ShortClip(dir);
+    setup.source = Fixture("long-60s.wmv");
+    setup.fps = 10;
+    setup.length = 600000000;
+    return setup;
 }
 
 TEST(GraphRun, PostsOneCompleteToTheNotifyWindowAndReportsTheRange)
@@ -338,10 +338,10 @@ TEST(GraphRun, StopMidRunLeavesAPlayablePartialFileAndProgressRises)
 TEST(GraphRun, AFilterThatFailsAbortsWithItsHresult)
 {
     TempDir dir;
-    ConversionSpec spec = ShortClip(dir);
+    ConversionSetup setup = ShortClip(dir);
     auto timeline = Create<IAMTimeline>(CLSID_AMTimeline);
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     // The video stream goes to a sink that fails on its third picture instead.
     ComPtr<IPin> videoOut;
     c.engine->GetGroupOutputPin(0, videoOut.ReleaseAndGetAddressOf());
@@ -369,10 +369,10 @@ TEST(GraphRun, AFilterThatFailsAbortsWithItsHresult)
 TEST(GraphRun, AWriteErrorAbortsWithTheDiskFullHresult)
 {
     TempDir dir;
-    ConversionSpec spec = ShortClip(dir);
-    spec.output = "/dev/full";
+    ConversionSetup setup = ShortClip(dir);
+    setup.output = "/dev/full";
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     EventWindow window(c.events.Get());
     ASSERT_EQ(c.control->Run(), S_OK);
     ASSERT_TRUE(window.WaitFor(EC_ERRORABORT, 30000));
@@ -385,11 +385,11 @@ TEST(GraphRun, AWriteErrorAbortsWithTheDiskFullHresult)
 TEST(GraphRun, RunFailsWhenAFilterCannotStart)
 {
     TempDir dir;
-    ConversionSpec spec = ShortClip(dir);
-    spec.output = dir.File("sub/out.avi");
+    ConversionSetup setup = ShortClip(dir);
+    setup.output = dir.File("sub/out.avi");
     mkdir(dir.File("sub").c_str(), 0755);
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     // The folder goes between set-up and run: the writer cannot create the file.
     rmdir(dir.File("sub").c_str());
     EXPECT_EQ(c.control->Run(), HRESULT_FROM_WIN32(3));
@@ -444,22 +444,22 @@ TEST(GraphRun, ReleasingEverythingLeavesNoObjectBehind)
 TEST(GraphRun, ASourceWithoutSoundGetsASilentTrackOfTheRangesLength)
 {
     TempDir dir;
-    ConversionSpec spec = ShortClip(dir);
-    spec.source = Fixture("video-only.wmv");  // 320x240, 30 fps, 1 s
-    spec.width = 320;
-    spec.height = 240;
-    spec.fps = 30;
-    spec.length = 10000000;
+    ConversionSetup setup = ShortClip(dir);
+    setup.source = Fixture("video-only.wmv");  // 320x240, 30 fps, 1 s
+    setup.width = 320;
+    setup.height = 240;
+    setup.fps = 30;
+    setup.length = 10000000;
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     EventWindow window(c.events.Get());
     ASSERT_EQ(c.control->Run(), S_OK);
     ASSERT_TRUE(window.WaitFor(EC_COMPLETE, 30000));
     c.Release();
-    probe::File f = probe::Probe(spec.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output, dir.Path().string());
     EXPECT_EQ(f.video.frames, 30);
     EXPECT_EQ(f.audio.codec, "pcm_s16le");
-    EXPECT_EQ(probe::AudioSamples(spec.output, 2, dir.Path().string()), 44100);
+    EXPECT_EQ(probe::AudioSamples(setup.output, 2, dir.Path().string()), 44100);
 }
 
 }  // namespace

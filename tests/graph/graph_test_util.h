@@ -85,7 +85,7 @@ inline AM_MEDIA_TYPE AudioGroupType()
 }
 
 // What a conversion is made of.
-struct ConversionSpec {
+struct ConversionSetup {
     std::string source;
     std::string output;
     LONG width = 0, height = 0;
@@ -140,31 +140,31 @@ inline ComPtr<IBaseFilter> BindCompressor(const std::u16string& displayName)
 
 // Builds the graph: timeline of one video and one audio group, front end, multiplexer and file
 // writer, a compressor or grabber per stream, audio connected first. Fails the test on the way.
-inline HRESULT BuildConversion(const ConversionSpec& spec, Conversion* c)
+inline HRESULT BuildConversion(const ConversionSetup& setup, Conversion* c)
 {
     c->builder = Create<ICaptureGraphBuilder2>(CLSID_CaptureGraphBuilder2);
     c->timeline = Create<IAMTimeline>(CLSID_AMTimeline);
     if (!c->builder || !c->timeline) return E_FAIL;
     ComPtr<IAMTimelineObj> groups[2];
     for (auto& g : groups) c->timeline->CreateEmptyNode(g.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_GROUP);
-    AM_MEDIA_TYPE videoType = VideoGroupType(spec.width, spec.height);
+    AM_MEDIA_TYPE videoType = VideoGroupType(setup.width, setup.height);
     AM_MEDIA_TYPE audioType = AudioGroupType();
     HRESULT hr = groups[0].As<IAMTimelineGroup>()->SetMediaType(&videoType);
     if (FAILED(hr)) return hr;
     hr = groups[1].As<IAMTimelineGroup>()->SetMediaType(&audioType);
     if (FAILED(hr)) return hr;
-    groups[0].As<IAMTimelineGroup>()->SetOutputFPS(spec.fps);
+    groups[0].As<IAMTimelineGroup>()->SetOutputFPS(setup.fps);
     for (auto& g : groups) c->timeline->AddGroup(g.Get());
-    REFERENCE_TIME stop = spec.stop ? spec.stop : spec.length;
+    REFERENCE_TIME stop = setup.stop ? setup.stop : setup.length;
     for (auto& g : groups) {
         ComPtr<IAMTimelineObj> track, clip;
         c->timeline->CreateEmptyNode(track.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_TRACK);
         g.As<IAMTimelineComp>()->VTrackInsBefore(track.Get(), -1);
         c->timeline->CreateEmptyNode(clip.ReleaseAndGetAddressOf(), TIMELINE_MAJOR_TYPE_SOURCE);
-        clip->SetStartStop(spec.start, stop);
+        clip->SetStartStop(setup.start, stop);
         auto src = clip.As<IAMTimelineSrc>();
-        src->SetMediaTimes(spec.start, stop);
-        src->SetMediaName(BSTR::FromUtf8(spec.source));
+        src->SetMediaTimes(setup.start, stop);
+        src->SetMediaName(BSTR::FromUtf8(setup.source));
         hr = track.As<IAMTimelineTrack>()->SrcAdd(clip.Get());
         if (FAILED(hr)) return hr;
     }
@@ -174,7 +174,7 @@ inline HRESULT BuildConversion(const ConversionSpec& spec, Conversion* c)
     if (FAILED(hr)) return hr;
     c->engine->GetFilterGraph(c->graph.ReleaseAndGetAddressOf());
     c->builder->SetFiltergraph(c->graph.Get());
-    std::u16string out = Utf8ToUtf16(spec.output);
+    std::u16string out = Utf8ToUtf16(setup.output);
     hr = c->builder->SetOutputFileName(&MEDIASUBTYPE_Avi, out.c_str(), c->mux.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
 
@@ -194,8 +194,8 @@ inline HRESULT BuildConversion(const ConversionSpec& spec, Conversion* c)
         f.As<ISampleGrabber>()->SetMediaType(&pattern);
         return f;
     };
-    c->videoCodec = codecOrGrabber(spec.videoCodec, true);
-    c->audioCodec = codecOrGrabber(spec.audioCodec, false);
+    c->videoCodec = codecOrGrabber(setup.videoCodec, true);
+    c->audioCodec = codecOrGrabber(setup.audioCodec, false);
     ComPtr<IPin> videoOut, audioOut;
     c->engine->GetGroupOutputPin(0, videoOut.ReleaseAndGetAddressOf());
     c->engine->GetGroupOutputPin(1, audioOut.ReleaseAndGetAddressOf());
@@ -214,17 +214,17 @@ inline HRESULT BuildConversion(const ConversionSpec& spec, Conversion* c)
         else
             hr = c->graph->Render(chain.out);
         if (FAILED(hr)) return hr;
-        if (chain.codec == c->audioCodec.Get() && spec.audioFormat >= 0) {
+        if (chain.codec == c->audioCodec.Get() && setup.audioFormat >= 0) {
             ComPtr<IPin> connected = FirstPin(chain.codec, PINDIR_OUTPUT, true);
             auto config = connected.As<IAMStreamConfig>();
             AM_MEDIA_TYPE* mt = nullptr;
-            if (config && SUCCEEDED(config->GetStreamCaps(spec.audioFormat, &mt, nullptr))) {
+            if (config && SUCCEEDED(config->GetStreamCaps(setup.audioFormat, &mt, nullptr))) {
                 config->SetFormat(mt);
                 DeleteMediaType(mt);
             }
         }
     }
-    if (spec.renderRange) c->engine->SetRenderRange(spec.start, spec.stop);
+    if (setup.renderRange) c->engine->SetRenderRange(setup.start, setup.stop);
     c->graph.As<IMediaFilter>()->SetSyncSource(nullptr);
     c->control = c->graph.As<IMediaControl>();
     c->events = c->graph.As<IMediaEventEx>();

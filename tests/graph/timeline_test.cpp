@@ -355,17 +355,17 @@ TEST(RenderEngine, ValidatesSourceNames)
 TEST(RenderEngine, RendersTheRangeSetAfterTheFrontEnd)
 {
     TempDir dir;
-    ConversionSpec spec;
-    spec.source = Fixture("long-60s.wmv");
-    spec.output = dir.File("range.avi");
-    spec.width = 160;
-    spec.height = 120;
-    spec.fps = 10;
-    spec.start = S(10);
-    spec.stop = S(20);
-    spec.renderRange = true;
+    ConversionSetup setup;
+    setup.source = Fixture("long-60s.wmv");
+    setup.output = dir.File("range.avi");
+    setup.width = 160;
+    setup.height = 120;
+    setup.fps = 10;
+    setup.start = S(10);
+    setup.stop = S(20);
+    setup.renderRange = true;
     Conversion c;
-    ASSERT_EQ(BuildConversion(spec, &c), S_OK);
+    ASSERT_EQ(BuildConversion(setup, &c), S_OK);
     LONGLONG duration = 0;
     c.muxSeeking->GetDuration(&duration);
     EXPECT_EQ(duration, S(10));
@@ -373,13 +373,13 @@ TEST(RenderEngine, RendersTheRangeSetAfterTheFrontEnd)
     ASSERT_EQ(c.control->Run(), S_OK);
     ASSERT_TRUE(window.WaitFor(EC_COMPLETE, 60000));
     c.Release();
-    probe::File f = probe::Probe(spec.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output, dir.Path().string());
     EXPECT_EQ(f.video.frames, 100);
     EXPECT_NEAR(f.duration, 10.0, 0.1);
     // The first picture is the source's at 10 s.
-    auto ours = probe::Pictures(spec.output, "bgr24", 160, 120, 3, dir.Path().string());
+    auto ours = probe::Pictures(setup.output, "bgr24", 160, 120, 3, dir.Path().string());
     ASSERT_FALSE(ours.empty());
-    probe::Run({FFMPEG_PATH, "-v", "error", "-y", "-ss", "10", "-i", spec.source, "-frames:v", "1", "-pix_fmt", "bgr24",
+    probe::Run({FFMPEG_PATH, "-v", "error", "-y", "-ss", "10", "-i", setup.source, "-frames:v", "1", "-pix_fmt", "bgr24",
                 "-f", "rawvideo", dir.File("at10.raw")},
                dir.Path().string());
     FILE* raw = std::fopen(dir.File("at10.raw").c_str(), "rb");
