@@ -74,7 +74,8 @@ void ExpectSameFileError(const Delivery& d, const std::string& sink)
     EXPECT_EQ(d.namedArgs, 0u);
     ASSERT_EQ(d.args.size(), 2u);
     ASSERT_EQ(d.args[0].vt, VT_BSTR);  // ErrorMessage comes first
-    EXPECT_EQ(d.args[0].bstrVal.ToUtf8(), "The source file is the same as the target file. Cannot perform this conversion");
+    EXPECT_EQ(d.args[0].bstrVal.ToUtf8(),
+              "The source file is the same as the target file. Cannot perform this conversion");
     ASSERT_EQ(d.args[1].vt, VT_I4);
     EXPECT_EQ(d.args[1].lVal, E_FAIL);
 }
