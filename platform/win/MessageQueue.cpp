@@ -262,17 +262,17 @@ void MessageQueue::UpdateSignalLocked()
 void MessageQueue::RearmTimerLocked()
 {
     if (m_timerFd < 0) return;
-    itimerspec spec{};
+    itimerspec due{};
     if (!m_timers.empty()) {
         Clock::time_point next = NextDueLocked(MessageFilter{});
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch()).count();
         if (ns <= 0) ns = 1;  // zero would disarm it
-        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        due.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        due.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
     }
     // Setting the time also clears an expiry already counted, so the descriptor stops being
     // readable once the due timer has been handed out.
-    ::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    ::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &due, nullptr);
 }
 
 MessageQueue::Timer* MessageQueue::DueTimerLocked(const MessageFilter& filter, Clock::time_point now)
