@@ -207,8 +207,10 @@ BOOL DeleteFile(const char* path)
         return FailFromErrno();
     }
     struct stat st {};
-    if (::lstat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;  // unlink says EISDIR or EPERM; Windows says access denied either way
+    if (::lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        // Folders, devices, pipes and sockets are not files to delete: unlinking /dev/null as
+        // root would remove the device node. Windows refuses them as access denied.
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
         return FailFromErrno(path);
     }
     if (::unlink(path) != 0) return FailFromErrno(path);

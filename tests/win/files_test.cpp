@@ -48,6 +48,8 @@ TEST(Files, ReportsWindowsErrorCodes)
     ASSERT_TRUE(CreateDirectory(folder.c_str(), nullptr));
     ASSERT_TRUE(WriteFileAtomically(folder + "/inside", "x"));
     std::string missing = dir.File("missing");
+    std::string pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
     const struct {
         const char* what;
@@ -60,6 +62,7 @@ TEST(Files, ReportsWindowsErrorCodes)
         {"a folder in a missing one", [&] { return CreateDirectory((missing + "/sub").c_str(), nullptr); }, 3},
         {"deleting a folder as a file", [&] { return DeleteFile(folder.c_str()); }, 5},
         {"deleting a missing file", [&] { return DeleteFile(missing.c_str()); }, 2},
+        {"deleting a pipe as a file", [&] { return DeleteFile(pipe.c_str()); }, 5},
         {"removing a folder not empty", [&] { return RemoveDirectory(folder.c_str()); }, 145},
         {"copying onto an existing file", [&] { return CopyFile(file.c_str(), (folder + "/inside").c_str(), TRUE); }, 80},
     };
@@ -69,6 +72,7 @@ TEST(Files, ReportsWindowsErrorCodes)
         EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
     EXPECT_EQ(GetFileAttributes(folder.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_NE(GetFileAttributes(pipe.c_str()), INVALID_FILE_ATTRIBUTES);  // still there
     EXPECT_TRUE(CopyFile(file.c_str(), (folder + "/inside").c_str(), FALSE));
 }
 
