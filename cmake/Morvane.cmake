@@ -34,7 +34,9 @@ set(MORVANE_TEST_ENV
   "MORVANE_BIN_DIR=${MORVANE_BIN_DIR}"
   "MORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "MORVANE_SHARED_MEDIA=${CMAKE_SOURCE_DIR}/tests/data/real-media"
-  "QT_QPA_PLATFORM=offscreen")
+  "QT_QPA_PLATFORM=offscreen"
+  # Sanitizer builds: leaks system libraries keep until exit are not ours to report.
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
 # One GoogleTest executable per area, its cases registered one by one.
 # MEDIA: the tests need the media fixtures (tests/fixtures), found through $MORVANE_FIXTURES.
