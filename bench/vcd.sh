@@ -6,6 +6,8 @@
 # with vcdimager when it is installed.
 # Usage: bench/vcd.sh [build directory]   (default: build; needs automate and Pswright.dll)
 set -euo pipefail
+# shellcheck source=bench/lib.bash
+source "$(cd "$(dirname "$0")" && pwd)/lib.bash"
 
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
@@ -22,27 +24,15 @@ ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x480:rate=30:duration=
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=30" -ac 2 \
   -c:v wmv2 -q:v 2 -c:a wmav2 -b:a 128k "$work/source.wmv"
 
-# Wall seconds and peak resident kilobytes of a command, from /usr/bin/time -v.
-measure() {
-  local log=$1; shift
-  /usr/bin/time -v "$@" >"$log.out" 2>"$log"
-  local wall rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$log")
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
-  # m:ss.cc or h:mm:ss -> seconds
-  wall=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-  echo "$wall $rss"
-}
-
 echo "Pswright (TargetType 1, VCD NTSC)..."
-read -r psw_wall psw_rss < <(measure "$work/psw.time" "$bin/automate" --register "$bin/Pswright.dll" \
+read -r psw_wall psw_rss < <(bench_measure "$work/psw.time" "$bin/automate" --register "$bin/Pswright.dll" \
   Pswright.PswrightObj put Multiplex=true put AlternateMode=false put SourceFile="\"$work/source.wmv\"" \
   put TargetType=1 put VariableBitrate=false put OutputFile="\"$work/pswright.mpg\"" \
   put StartTime=0 put EndTime=30 call StartConversion wait Complete 600)
 grep -q 'event Error' "$work/psw.time.out" && { cat "$work/psw.time.out" >&2; exit 1; }
 
 echo "ffmpeg -target ntsc-vcd..."
-read -r ff_wall ff_rss < <(measure "$work/ff.time" ffmpeg -nostdin -v error -y -i "$work/source.wmv" \
+read -r ff_wall ff_rss < <(bench_measure "$work/ff.time" ffmpeg -nostdin -v error -y -i "$work/source.wmv" \
   -target ntsc-vcd "$work/ffmpeg.mpg")
 
 describe() {

@@ -6,6 +6,8 @@
 # (/usr/bin/time -v) of both and their ratios.
 # Usage: bench/wmv.sh [build directory]   (default: build; needs automate and Asfwright.dll)
 set -euo pipefail
+# shellcheck source=bench/lib.bash
+source "$(cd "$(dirname "$0")" && pwd)/lib.bash"
 
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
@@ -22,26 +24,14 @@ ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x480:rate=30:duration=
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=30" -ac 2 \
   -c:v wmv2 -q:v 2 -c:a wmav2 -b:a 128k "$work/source.wmv"
 
-# Wall seconds and peak resident kilobytes of a command, from /usr/bin/time -v.
-measure() {
-  local log=$1; shift
-  /usr/bin/time -v "$@" >"$log.out" 2>"$log"
-  local wall rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$log")
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
-  # m:ss.cc or h:mm:ss -> seconds
-  wall=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-  echo "$wall $rss"
-}
-
 echo "Asfwright (profile 10)..."
-read -r asf_wall asf_rss < <(measure "$work/asf.time" "$bin/automate" --register "$bin/Asfwright.dll" \
+read -r asf_wall asf_rss < <(bench_measure "$work/asf.time" "$bin/automate" --register "$bin/Asfwright.dll" \
   Asfwright.AsfwrightObj put SourceFile="\"$work/source.wmv\"" put OutputFile="\"$work/asfwright.wmv\"" \
   put ProfileIndex=10 call StartConversion wait Complete 600)
 grep -q 'event Error' "$work/asf.time.out" && { cat "$work/asf.time.out" >&2; exit 1; }
 
 echo "ffmpeg -c:v wmv2 -c:a wmav2..."
-read -r ff_wall ff_rss < <(measure "$work/ff.time" ffmpeg -nostdin -v error -y -i "$work/source.wmv" \
+read -r ff_wall ff_rss < <(bench_measure "$work/ff.time" ffmpeg -nostdin -v error -y -i "$work/source.wmv" \
   -s 320x240 -r 30 -c:v wmv2 -b:v 300k -maxrate 300k -bufsize 300k -g 150 \
   -c:a wmav2 -b:a 64k -ar 44100 -ac 2 "$work/ffmpeg.wmv")
 
