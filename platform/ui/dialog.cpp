@@ -212,7 +212,10 @@ INT_PTR CDialog::DoModal()
     BOOL focusDefault = TRUE;
     Guard([&] { focusDefault = OnInitDialog(); });
     if (!m_dlg->ended && GetWidget()) {
-        w->setWindowModality(Qt::ApplicationModal);
+        // As a modal dialog disables only its owner: an owned dialog blocks its owner's window,
+        // one without an owner (the main window) blocks nothing, and the help viewer, a window
+        // of its own, stays usable beside either.
+        w->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
         w->show();
         QEventLoop loop;
         m_dlg->loop = &loop;

@@ -71,7 +71,9 @@ INT_PTR CFileDialog::DoModal()
     if (IDialogHook* hook = GetDialogHook()) {
         result = hook->OnFileDialog(record, &chosen);
     } else if (qApp && IsMainThread()) {
-        QFileDialog dialog(DefaultOwnerWidget(m_parent));
+        QWidget* owner = DefaultOwnerWidget(m_parent);
+        QFileDialog dialog(owner);
+        dialog.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
         dialog.setWindowTitle(record.title.empty() ? (m_open ? QStringLiteral("Open") : QStringLiteral("Save As"))
                                                    : QString::fromStdString(record.title));
         dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

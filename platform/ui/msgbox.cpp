@@ -48,7 +48,10 @@ IDialogHook* GetDialogHook()
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type)
 {
-    QMessageBox box(DefaultOwnerWidget(nullptr));
+    QWidget* owner = DefaultOwnerWidget(nullptr);
+    QMessageBox box(owner);
+    // Blocks its owner only (the help viewer stays usable); without one, the whole program.
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "settings/PanelRules.h"
 #include "ui/skin.h"
 #include "workbench/DiscClips.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CDiscPanel, CDialog)
 
@@ -122,4 +123,9 @@ void CDiscPanel::SetupDiscJob(CPswrightObj& pswright)
         pswright.SetAudioBitrate(kSplitDvdAudioBitrate);
         pswright.SetVideoBitrate(kSplitDvdVideoBitrate);
     }
+}
+
+void CDiscPanel::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpDiscPanel);
 }

@@ -30,6 +30,8 @@ public:
     // Enter and Escape inside a panel neither close nor hide it.
     void OnOK() override {}
     void OnCancel() override {}
+    // F1 on the panel: its own help topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0) override;
     const MessageMap* GetMessageMap() const override;
 
     // 1, 2 VCD; 4, 5 SVCD; 6, 7 DVD (NTSC, PAL), from the two radio indexes.

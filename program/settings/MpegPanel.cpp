@@ -3,6 +3,7 @@
 #include "settings/ConverterSettings.h"
 #include "settings/NotifyLockout.h"
 #include "settings/PanelRules.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CMpegPanel, CDialog)
 
@@ -160,4 +161,9 @@ void CMpegPanel::SetupMpegJob(CPswrightObj& pswright)
         pswright.SetAudioBitrate(static_cast<LONG>(m_nAudioBitrate));
         pswright.SetVideoBitrate(static_cast<LONG>(m_nVideoBitrate));
     }
+}
+
+void CMpegPanel::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpMpegPanel);
 }

@@ -1,12 +1,12 @@
 #include "workbench/ConverterDlg.h"
 
 #include "settings/ConverterSettings.h"
-#include "ui/help/HtmlHelp.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/skin.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/AppInfo.h"
+#include "workbench/HelpTopic.h"
 #include "workbench/OpenAddress.h"
 #include "workbench/OutputFolder.h"
 #include "workbench/ProgramDirectory.h"
@@ -259,8 +259,7 @@ void CConverterDlg::OnHome()
 
 void CConverterDlg::OnHelp()
 {
-    std::string topic = GetProgramDirectory() + "Help.CHM::./Overview.htm";
-    HtmlHelp(nullptr, topic.c_str(), HH_DISPLAY_TOPIC, 0);
+    ShowHelpTopic(kHelpOverview);
 }
 
 void CConverterDlg::WinHelp(DWORD_PTR, UINT)
