@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "ui/detail/ui_internal.h"
+#include "ui/inputguard.h"
 
 struct CDialog::DialogData {
     const DialogTemplate* tmpl = nullptr;
@@ -217,6 +218,8 @@ INT_PTR CDialog::DoModal()
         // of its own, stays usable beside either.
         w->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
         w->show();
+        DiscardEarlierInput(w);
+        ModalLoopScope scope(owner == nullptr);
         QEventLoop loop;
         m_dlg->loop = &loop;
         if (IDialogHook* hook = GetDialogHook()) {

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "ui/detail/ui_internal.h"
+#include "ui/inputguard.h"
 
 namespace {
 std::atomic<IDialogHook*> g_hook{nullptr};
@@ -101,6 +102,8 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     int escape = EscapeButton(type);
     for (auto& [button, id] : buttons)
         if (id == escape) box.setEscapeButton(button);
+    DiscardEarlierInput(&box);
+    ModalLoopScope scope(false);
     box.exec();
     for (auto& [button, id] : buttons)
         if (box.clickedButton() == button) return id;

@@ -5,6 +5,7 @@
 #include "settings/ConverterSettings.h"
 #include "ui/dispatch_call.h"
 #include "ui/filedialog.h"
+#include "ui/inputguard.h"
 #include "ui/msgbox.h"
 #include "workbench/ConverterDlg.h"
 #include "workbench/OutputNaming.h"
@@ -178,6 +179,9 @@ void CConversionDriver::SetConvertingState(bool on)
 
     if (CWnd* stop = m_dlg.GetDlgItem(IDC_STOP)) stop->EnableWindow(on);
     if (!on) {
+        // Clicks and keys made during the run and not yet handled were meant for the running
+        // look: they must not act on the idle window.
+        AfxDiscardEarlierInput(&m_dlg);
         m_dlg.SetDlgItemText(IDC_CURRENTFILE, "");
         m_dlg.SetDlgItemText(IDC_CLIPCOUNTER, "");
         m_dlg.SetDlgItemText(IDC_ELAPSED, "");
@@ -315,7 +319,11 @@ void CConversionDriver::FinishRun()
 {
     SetConvertingState(false);
     theSettings.Save();
-    ShowRunEnd(&m_dlg, m_dlg.m_strOutputPath);
+    // A box the user has open (a refusal, "Are you sure?") keeps its answer: the end-of-run
+    // dialog waits until it is closed instead of opening inside its loop.
+    CConverterDlg* dlg = &m_dlg;
+    const std::string folder = m_dlg.m_strOutputPath;
+    AfxRunWhenNoModalDialog(dlg, [dlg, folder] { ShowRunEnd(dlg, folder); });
 }
 
 void CConversionDriver::CleanUpElementaryStreams()

@@ -427,3 +427,29 @@ TEST_F(DriverTest, ShutDownChoiceEndsTheRunWithTheCountdown)
     else
         setenv("MORVANE_SHUTDOWN_LOG", saved.c_str(), 1);
 }
+
+// A dialog the user has open when the run ends (here the About box) keeps the user's answer:
+// the completion dialog opens only once it is closed, never inside its loop, and input made
+// during the run is not acted on by the idle window.
+TEST_F(DriverTest, EndOfRunDialogWaitsForTheDialogThatIsOpen)
+{
+    WriteSettings("OutputFormat=3\n");
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a});
+        m_hook.Clear();
+        bool completedInside = true;
+        m_hook.OnNextModal([&](CDialog& about) {
+            EXPECT_TRUE(WaitForIdle(dlg));
+            // Some time for a completion dialog that would open here.
+            QTest::qWait(300);
+            completedInside = ModalCount(IDD_COMPLETED) != 0;
+            about.EndDialog(IDOK);
+        });
+        Click(dlg, IDC_CONVERT);
+        Click(dlg, IDC_ABOUT);
+        EXPECT_FALSE(completedInside);
+        ASSERT_TRUE(WaitUntil([&] { return ModalCount(IDD_COMPLETED) == 1; }));
+        EXPECT_EQ(m_hook.ModalDialogs(), (std::vector<UINT>{IDD_ABOUTBOX, IDD_COMPLETED}));
+        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
+    });
+}
