@@ -107,6 +107,7 @@ void CConverterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_ASFWRIGHTCTRL, m_AsfwrightObj);
     DDX_Control(pDX, IDC_VIDEOLIST, m_VideoList);
     DDX_Control(pDX, IDC_PROGRESS, m_Progress);
+    DDX_Control(pDX, IDC_LISTPROGRESS, m_ListProgress);
     DDX_Control(pDX, IDC_ADD, m_btnAdd);
     DDX_Control(pDX, IDC_REMOVE, m_btnRemove);
     DDX_Control(pDX, IDC_CONVERT, m_btnConvert);
@@ -157,8 +158,11 @@ BOOL CConverterDlg::OnInitDialog()
     InitVideoList();
 
     // The caption keeps the system's highlight and window colours.
-    m_Progress.SetFillColour(kProgressBarColour);
-    m_Progress.SetEmptyColour(kProgressBackColour);
+    for (CCaptionProgress* bar : {&m_Progress, &m_ListProgress}) {
+        bar->SetFillColour(kProgressBarColour);
+        bar->SetEmptyColour(kProgressBackColour);
+    }
+    m_ListProgress.SetRange32(0, 10000);
     return TRUE;
 }
 
