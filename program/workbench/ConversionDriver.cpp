@@ -84,6 +84,11 @@ void CConversionDriver::Convert()
         AfxMessageBox(kMsgNoFormat);
         return;
     }
+    // A value still being typed into the panel counts from here; a refused one (told, and
+    // put back) stops the start, so the user sees what the run would use.
+    if ((format == 1 && !m_dlg.m_MpegPanel.CommitTypedValues()) ||
+        (format == 2 && !m_dlg.m_DiscPanel.CommitTypedValues()))
+        return;
     if (!FolderExists(m_dlg.m_strOutputPath) && !CreateFolderPath(m_dlg.m_strOutputPath)) {
         AfxMessageBox(kMsgFolderFailed);
         return;
