@@ -239,6 +239,9 @@ void CConverterDlg::OnShutPC()
 {
     UpdateData(TRUE);
     theSettings.Main.IsShutPC = m_nShutPC;
+    // Kept at once: after a crash the next start must not find the box checked again and
+    // power the computer off at the end of the next run.
+    WriteIntSetting("Main", "IsShutPC", m_nShutPC, ConverterSettings::FilePath());
 }
 
 void CConverterDlg::OnSysCommand(UINT id, LPARAM lParam)

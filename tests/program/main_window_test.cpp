@@ -34,6 +34,21 @@ protected:
     std::string SettingsFile() const { return m_programDir + "param.ini"; }
 };
 
+// The settings file's text without its IsShutPC line.
+std::string WithoutShutPC(const std::string& text)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("IsShutPC=", 0) != 0) out += line;
+        start = end;
+    }
+    return out;
+}
+
 CRect ClientRectOf(CWnd& parent, CWnd& child)
 {
     CRect rect;
@@ -99,7 +114,10 @@ TEST_F(MainWindowTest, LoadsSettingsAtInitAndSavesThemOnDestruction)
             for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.GetPanel(i)->IsWindowVisible(), i == next) << "panel " << i;
             static_cast<CButton*>(dlg.GetDlgItem(IDC_SHUTPC))->Click();
             EXPECT_EQ(theSettings.Main.IsShutPC, 1 - c.shutPC);
-            EXPECT_EQ(ReadFile(SettingsFile()), c.fileText ? c.fileText : "");
+            // The shut-down box alone is kept at once (a crash must not bring it back checked).
+            const std::string now = ReadFile(SettingsFile());
+            EXPECT_NE(now.find("IsShutPC=" + std::to_string(1 - c.shutPC) + "\n"), std::string::npos) << now;
+            EXPECT_EQ(WithoutShutPC(now), WithoutShutPC(c.fileText ? c.fileText : "[Main]\n"));
         });
 
         std::string saved = ReadFile(SettingsFile());
