@@ -11,6 +11,7 @@
 #include "settings/PanelRules.h"
 #include "win/files.h"
 #include "win/messages.h"
+#include "win/owned_files.h"
 #include "workbench/DiscClips.h"
 
 namespace batch {
@@ -376,7 +377,10 @@ std::string SourceProblem(const std::string& path)
 
 void DiscardOutputs(const JobPlan& plan, long long jobStart)
 {
-    for (const std::string& path : plan.written) {
+    std::vector<std::string> paths = plan.written;
+    // An encoder that never answered the stop may still hold its hidden temporaries.
+    for (const std::string& path : plan.written) paths.push_back(TemporaryOutputName(path));
+    for (const std::string& path : paths) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;

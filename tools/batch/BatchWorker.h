@@ -37,8 +37,9 @@ void WorkerMain(BatchContext& context);
 // folder); empty when it can be opened.
 std::string SourceProblem(const std::string& path);
 
-// Removes the files of `plan` that the job wrote: those changed at or after `jobStart`
-// (nanoseconds since the epoch), so a file that was there before is never touched.
+// Removes the files of `plan` that the job wrote (and any hidden temporary of theirs): those
+// changed at or after `jobStart` (nanoseconds since the epoch), so a file that was there
+// before is never touched.
 void DiscardOutputs(const JobPlan& plan, long long jobStart);
 
 }  // namespace batch
