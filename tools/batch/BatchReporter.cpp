@@ -110,8 +110,9 @@ void BatchReporter::Finish(const std::vector<FileStatus>& files)
 {
     if (m_mode != Mode::Terminal) return;
     EraseBlock();
-    int total = static_cast<int>(files.size());
-    Line(TerminalTotalLine(m_done, m_failed, total, 100.0 * (m_done + m_failed) / (total ? total : 1), std::nullopt));
+    std::string line = "Total: " + std::to_string(m_done) + " of " + std::to_string(files.size()) + " done";
+    if (m_failed > 0) line += ", " + std::to_string(m_failed) + " failed";
+    Line(line);
     std::fflush(stdout);
 }
 
