@@ -3,9 +3,11 @@
 // several files at once in every format, and a batch spread by GNU parallel. Outputs are read
 // by ffprobe and decoded whole by the ffmpeg command line, never by our own code.
 #include <fcntl.h>
+#include <pty.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,4 +327,43 @@ TEST_F(BatchRun, SpreadsOverGnuParallel)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FilesIn(Out()), (std::set<std::string>{"p0_ToWmv.wmv", "p1_ToWmv.wmv", "p2_ToWmv.wmv"}));
     for (const std::string& name : FilesIn(Out())) ExpectDecodesCleanly(Out() + name);
+}
+
+// On a terminal: a block with one line per running file and a total line, redrawn in place,
+// and the total once more at the end.
+TEST_F(BatchRun, ShowsProgressLinesOnATerminal)
+{
+    std::vector<std::string> argv = Command({"--format", "dvd", "--jobs", "2"});
+    argv.push_back(Source("long-60s.wmv", "first.wmv"));
+    argv.push_back(Source("long-60s.wmv", "second.wmv"));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    int terminal = -1;
+    struct winsize size {};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+
+    const std::regex fileLine(R"((first|second)\.wmv +[0-9]+\.[0-9]% +[0-9]+\.[0-9] fps  ([0-9]+:[0-9]{2}:[0-9]{2}|--:--:--) left)");
+    const std::regex totalLine(R"(Total: [0-2] of 2 done  [0-9]+\.[0-9]%  ([0-9]+:[0-9]{2}:[0-9]{2}|--:--:--) left)");
+    EXPECT_TRUE(std::regex_search(out, fileLine)) << out;
+    EXPECT_TRUE(std::regex_search(out, totalLine)) << out;
+    EXPECT_NE(out.find("\x1b["), std::string::npos) << "the block is redrawn in place";
+    EXPECT_NE(out.find("Total: 2 of 2 done\r\n"), std::string::npos) << out;
+    for (const char* name : {"first_ToDvd.m2v", "second_ToDvd.m2v"}) ExpectDecodesCleanly(Out() + name);
 }
