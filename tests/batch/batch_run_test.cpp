@@ -126,6 +126,10 @@ TEST_F(BatchRun, ExitStatusTellsHowTheBatchWent)
          Command({"--format", "wmv", "--quiet", text, good, missing}),
          1,
          {text + ": There is no CODEC for this file", missing + ": No such file or directory"}},
+        {"output folder cannot be made",
+         {BATCH_PATH, "--settings", Settings(), "--out", good + "/out", "--format", "wmv", other},
+         1,
+         {"cannot create the output folder " + good + "/out/"}},
         {"unknown format", Command({"--format", "mov", good}), 2, {"unknown format 'mov'"}},
         {"unknown option", Command({"--format", "wmv", "--speed", good}), 2, {"unknown option '--speed'"}},
         {"no settings file", {BATCH_PATH, "--settings", m_dir.File("none.ini"), "--format", "wmv", good}, 2,
@@ -246,9 +250,11 @@ TEST_F(BatchRun, ASecondRunAndARepeatedFileGetNumberedNames)
 // the tool would exit with the sanitizer's status).
 TEST_F(BatchRun, ConvertsSeveralFilesAtOnceInEveryFormat)
 {
+    // Six files on four workers: some worker also runs a second job on the same components.
     std::vector<std::string> sources;
-    const char* fixtures[] = {"wmv2-wmav2.wmv", "wmv1-wmav1.wmv", "msmpeg4.asf", "video-only.wmv"};
-    for (int i = 0; i < 4; ++i) sources.push_back(Source(fixtures[i], "s" + std::to_string(i) + ".wmv"));
+    const char* fixtures[] = {"wmv2-wmav2.wmv", "wmv1-wmav1.wmv", "msmpeg4.asf",
+                              "video-only.wmv", "wmv2-wmav2.wmv", "wmv1-wmav1.wmv"};
+    for (int i = 0; i < 6; ++i) sources.push_back(Source(fixtures[i], "s" + std::to_string(i) + ".wmv"));
     for (const char* format : {"avi", "mpeg1", "svcd", "wmv"}) {
         SCOPED_TRACE(format);
         const std::string out = m_dir.File(std::string("out-") + format) + "/";
@@ -258,7 +264,7 @@ TEST_F(BatchRun, ConvertsSeveralFilesAtOnceInEveryFormat)
         Result r = Run(argv);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(FilesIn(out).size(), 4u);
+        EXPECT_EQ(FilesIn(out).size(), 6u);
         for (const std::string& name : FilesIn(out)) ExpectDecodesCleanly(out + name);
     }
 }
