@@ -290,21 +290,26 @@ TEST_F(BatchRun, CtrlCStopsTheRunningJobsAndRemovesWhatTheyWrote)
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
 
-    // Ctrl-C as soon as the first job has started.
+    // Ctrl-C once a job has started and written something.
     std::string out;
     char buffer[4096];
     bool interrupted = false;
+    bool partial = false;
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
         out.append(buffer, size_t(n));
-        if (!interrupted && out.find("\"event\":\"start\"") != std::string::npos) {
-            kill(pid, SIGINT);
-            interrupted = true;
+        if (interrupted || out.find("\"event\":\"start\"") == std::string::npos) continue;
+        for (int wait = 0; wait < 500 && !partial; ++wait) {
+            partial = !FilesIn(Out()).empty();
+            if (!partial) usleep(10000);
         }
+        kill(pid, SIGINT);
+        interrupted = true;
     }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(interrupted);
+    EXPECT_TRUE(partial) << "nothing was written before the stop";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130) << out;
 
