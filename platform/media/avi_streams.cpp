@@ -24,6 +24,7 @@ HRESULT DescribeVideo(const AM_MEDIA_TYPE& mt, AviStreamFormat* f)
     f->height = bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight;
     f->frameRate = FrameRateFromAvgTimePerFrame(vih->AvgTimePerFrame);
     f->bitRate = vih->dwBitRate;
+    f->sampleAspect = VideoTypeSampleAspect(mt);
 
     VideoTypeFacts facts;
     if (ReadUncompressedVideoType(mt, &facts)) {
@@ -156,6 +157,7 @@ HRESULT FillAviCodecParameters(const AviStreamFormat& f, AVCodecParameters* par)
         par->width = f.width;
         par->height = f.height;
         par->bits_per_coded_sample = f.bitsPerPixel;
+        par->sample_aspect_ratio = f.sampleAspect;
         if (f.pixelFormat != AV_PIX_FMT_NONE) par->format = f.pixelFormat;
     } else {
         par->sample_rate = f.sampleRate;

@@ -16,6 +16,7 @@ using conversion::kMp3;
 
 const std::string kMp2 = kAudioCategory + "80MPEG Layer-2";
 const std::string kAc3 = kAudioCategory + "8192Dolby AC-3";
+const std::string kPcm = kAudioCategory + "1PCM";
 
 struct AviCase {
     const char* name;
@@ -57,6 +58,17 @@ const AviCase kCases[] = {
     {"Mp3At2997Mono48k", &kMarkers2997, kDivx, kMp3},
     {"Mp2", &kMarkers25, kDivx, kMp2},
     {"Ac3", &kMarkers25, kDivx, kAc3},
+    // The "PCM" compressor converts as no compression does, from 44.1 kHz stereo and 48 kHz mono.
+    {"PcmStereo44k", &kMarkers25, kDivx, kPcm},
+    {"PcmMono48k", &kMarkers2997, kDivx, kPcm},
+    {"PcmWithDv", &kWidePal, conversion::kDv, kPcm},
+    // The display shape: 16:9 with non-square pixels, kept at the source's size and at a
+    // chosen one (the picture is stretched; its pixels say so).
+    {"WidePal", &kWidePal, kDivx, kMp3},
+    {"WideNtsc", &kWideNtsc, kDivx, kMp3},
+    {"WidePalChosenSize", &kWidePal, kDivx, kMp3, 320, 240},
+    {"SquareChosenSize", &kMarkers25, kDivx, kMp3, 352, 240},
+    {"WideUncompressed", &kWidePal, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Avi, AviFidelityTest, ::testing::ValuesIn(kCases),

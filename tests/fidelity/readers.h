@@ -112,7 +112,9 @@ inline Shape ReadShape(const std::string& path, const std::string& dir)
         const Json& v = root["streams"].items[0];
         s.width = int(v["width"].Integer());
         s.height = int(v["height"].Integer());
-        double sar = media_tools::Rational(v["sample_aspect_ratio"].text);
+        std::string sarText = v["sample_aspect_ratio"].text;  // "64:45"
+        std::replace(sarText.begin(), sarText.end(), ':', '/');
+        double sar = media_tools::Rational(sarText);
         if (!(sar > 0)) sar = 1.0;  // "0:1" or absent: square pixels
         if (s.height > 0) s.displayAspect = s.width * sar / s.height;
     }
@@ -218,6 +220,9 @@ inline std::vector<double> MarkerOffsets(const Markers& m)
 
 struct Expectations {
     double minPsnr = 30.0;  // dB against the source; +inf: identical pictures
+    // Uncompressed outputs: at least what the ffmpeg command line scores when it writes the
+    // same format with these output options (e.g. "-c:v", "rawvideo", "-pix_fmt", "bgr24").
+    std::vector<std::string> ffmpegOwn;
     // The output's picture size where it is not the source's (a chosen size); the display
     // aspect is the source's either way.
     int width = 0, height = 0;
@@ -234,13 +239,16 @@ struct Figures {
     StreamSpan video, sourceVideo;
     std::vector<double> offsets;
     double psnr = NAN;
+    double ffmpegOwnPsnr = NAN;  // with Expectations::ffmpegOwn
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Figures& f)
 {
     os << f.durations << "; " << f.shape.width << "x" << f.shape.height << " aspect " << f.shape.displayAspect
        << " (mediainfo " << f.shape.mediainfoDisplayAspect << "); last picture ends " << f.video.end << " s (source "
-       << f.sourceVideo.end << "); PSNR " << f.psnr << " dB; marker offsets";
+       << f.sourceVideo.end << "); PSNR " << f.psnr << " dB";
+    if (!std::isnan(f.ffmpegOwnPsnr)) os << " (ffmpeg's own " << f.ffmpegOwnPsnr << " dB)";
+    os << "; marker offsets";
     for (double o : f.offsets) os << " " << o * 1000 << " ms";
     return os;
 }
@@ -287,7 +295,16 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
     }
 
     f.psnr = media_tools::Psnr(FFMPEG_PATH, output, sourcePath, width, height, fps, dir);
-    if (std::isinf(e.minPsnr))
+    if (!e.ffmpegOwn.empty()) {
+        std::string own = dir + "/ffmpeg-own" + output.substr(output.rfind('.'));
+        std::vector<std::string> argv = {FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", sourcePath};
+        argv.insert(argv.end(), e.ffmpegOwn.begin(), e.ffmpegOwn.end());
+        if (e.width) argv.insert(argv.end(), {"-s", std::to_string(width) + "x" + std::to_string(height)});
+        argv.push_back(own);
+        EXPECT_EQ(Run(argv, dir).exitCode, 0) << "ffmpeg's own output";
+        f.ffmpegOwnPsnr = media_tools::Psnr(FFMPEG_PATH, own, sourcePath, width, height, fps, dir);
+        EXPECT_GE(f.psnr, f.ffmpegOwnPsnr - 0.01) << "ffmpeg's own scores " << f.ffmpegOwnPsnr;
+    } else if (std::isinf(e.minPsnr))
         EXPECT_TRUE(std::isinf(f.psnr)) << f.psnr;
     else
         EXPECT_GE(f.psnr, e.minPsnr);
