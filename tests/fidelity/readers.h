@@ -289,7 +289,8 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
 
     if (e.markers) {
         Markers m = ReadMarkers(output, dir);
-        EXPECT_EQ(m.flashes.size(), size_t(source.seconds / kMarkerPeriod)) << "flashes";
+        // One at every whole period from the first on, before the end.
+        EXPECT_EQ(m.flashes.size(), size_t(std::ceil(source.seconds / kMarkerPeriod) - 1)) << "flashes";
         f.offsets = MarkerOffsets(m);
         for (double o : f.offsets) EXPECT_LE(std::fabs(o), frame) << "A/V offset of a marker, s";
     }
