@@ -82,7 +82,10 @@ TEST_F(AviFidelitySlowTest, TwoMinutesKeepSyncAndLength)
     if (!SlowTestsWanted()) GTEST_SKIP() << "slow: set MORVANE_SLOW_TESTS=1";
     std::string source = MakeLongSource(m_dir.Path().string());
     ASSERT_FALSE(source.empty());
-    ConvertAndCheck({"Long", &kLong, kDivx, kMp3}, source);
+    for (const std::string& audio : {kMp3, kAc3}) {
+        SCOPED_TRACE(audio);
+        ConvertAndCheck({audio == kMp3 ? "LongMp3" : "LongAc3", &kLong, kDivx, audio}, source);
+    }
 }
 
 }  // namespace
