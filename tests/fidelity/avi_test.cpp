@@ -68,6 +68,8 @@ const AviCase kCases[] = {
     {"WideNtsc", &kWideNtsc, kDivx, kMp3},
     {"WidePalChosenSize", &kWidePal, kDivx, kMp3, 320, 240},
     {"SquareChosenSize", &kMarkers25, kDivx, kMp3, 352, 240},
+    {"LateAudio", &kLateAudio, kDivx, kMp3},
+    {"OddSizeUncompressed", &kOddSize, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
     {"WideUncompressed", &kWidePal, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
 };
 
