@@ -173,6 +173,7 @@ bool CDialog::MakeWindow(const DialogTemplate& tmpl, QWidget* parent, bool child
             flags |= Qt::WindowTitleHint;
             if (tmpl.style & DLG_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             if (tmpl.style & DLG_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+            if (tmpl.style & DLG_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
         } else {
             flags |= Qt::FramelessWindowHint;
         }
@@ -184,10 +185,13 @@ bool CDialog::MakeWindow(const DialogTemplate& tmpl, QWidget* parent, bool child
     w->setFont(font);
     m_dlg->units = ComputeBaseUnits(font);
     QRect size = MapDialogUnits(m_dlg->units, 0, 0, tmpl.cx, tmpl.cy);
-    if (!child && (tmpl.style & DLG_MODALFRAME))
+    if (!child && (tmpl.style & DLG_MODALFRAME)) {
         w->setFixedSize(size.size());
-    else
+    } else {
+        // A resizable window never gets smaller than its template: nothing would fit.
+        if (!child) w->setMinimumSize(size.size());
         w->resize(size.size());
+    }
     AttachWidget(*this, w, true);
     State().ownsWidget = true;
     m_dlg->defId = 0;

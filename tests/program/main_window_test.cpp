@@ -353,3 +353,68 @@ TEST_F(MainWindowTest, HelpViewerWorksBesideTheMainWindow)
     });
     EXPECT_TRUE(m_hook.MessageBoxes().empty());
 }
+
+// The window grows: the list takes the extra room, the rows below move down, the wide ones
+// grow and the right-hand ones keep their distance to the edge; the size and the column
+// widths are kept in param.ini under keys of their own and come back at the next start.
+TEST_F(MainWindowTest, ResizedWindowKeepsItsLayoutAndSize)
+{
+    WriteFile(SettingsFile(), "[Main]\nOutputFormat=1\nExtra=kept\n");
+    CRect client0, list0, edit0, stop0, panel0, bar0;
+    auto capture = [&](CConverterDlg& dlg, CRect& client, CRect& list, CRect& edit, CRect& stop, CRect& panel,
+                       CRect& bar) {
+        dlg.GetClientRect(&client);
+        list = ClientRectOf(dlg, dlg.m_VideoList);
+        edit = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_OUTPUTPATH));
+        stop = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_STOP));
+        panel = ClientRectOf(dlg, *dlg.GetPanel(1));
+        bar = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_LISTPROGRESS));
+    };
+    const int dx = 300, dy = 200;
+    {
+        CConverterDlg dlg;
+        RunModal(dlg, [&](CDialog&) {
+            capture(dlg, client0, list0, edit0, stop0, panel0, bar0);
+            const int column0 = dlg.m_VideoList.GetColumnWidth(1);
+            dlg.GetWidget()->resize(client0.Width() + dx, client0.Height() + dy);
+            QApplication::processEvents();
+            CRect client, list, edit, stop, panel, bar;
+            capture(dlg, client, list, edit, stop, panel, bar);
+            ASSERT_EQ(client.Width(), client0.Width() + dx);
+            EXPECT_EQ(list.Width(), list0.Width() + dx);
+            EXPECT_EQ(list.Height(), list0.Height() + dy);
+            EXPECT_EQ(edit.top, edit0.top + dy);
+            EXPECT_EQ(edit.Width(), edit0.Width() + dx);
+            EXPECT_EQ(client.right - stop.right, client0.right - stop0.right);
+            EXPECT_EQ(stop.top, stop0.top + dy);
+            EXPECT_EQ(bar.Width(), bar0.Width() + dx);
+            EXPECT_EQ(panel.top, panel0.top + dy);
+            EXPECT_EQ(panel.left, panel0.left + dx / 2);  // the panel stays centred
+            EXPECT_EQ(dlg.m_VideoList.GetColumnWidth(1), column0 + dx);  // the Source File column grows
+            dlg.m_VideoList.SetColumnWidth(2, 123);
+            // Never smaller than the template.
+            dlg.GetWidget()->resize(client0.Width() / 2, client0.Height() / 2);
+            QApplication::processEvents();
+            dlg.GetClientRect(&client);
+            EXPECT_GE(client.Width(), client0.Width());
+            dlg.GetWidget()->resize(client0.Width() + dx, client0.Height() + dy);
+            QApplication::processEvents();
+        });
+    }
+    const std::string saved = ReadFile(SettingsFile());
+    EXPECT_NE(saved.find("Extra=kept\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Window]\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Width=" + std::to_string(client0.Width() + dx) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Height=" + std::to_string(client0.Height() + dy) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Column2=123\n"), std::string::npos) << saved;
+
+    CConverterDlg again;
+    RunModal(again, [&](CDialog&) {
+        CRect client, list, edit, stop, panel, bar;
+        capture(again, client, list, edit, stop, panel, bar);
+        EXPECT_EQ(client.Width(), client0.Width() + dx);
+        EXPECT_EQ(client.Height(), client0.Height() + dy);
+        EXPECT_EQ(list.Height(), list0.Height() + dy);
+        EXPECT_EQ(again.m_VideoList.GetColumnWidth(2), 123);
+    });
+}
