@@ -249,10 +249,15 @@ void CConverterDlg::CreatePanels()
     ScreenToClient(&place);
     place.InflateRect(2, 2);
 
+    // Tab goes from the format radios into the panel, then on to the progress area, as the
+    // window reads: each panel takes its place in the tab order right after the radios.
+    CWnd* before = GetDlgItem(IDC_RADIO_WMV);
     for (int index = 0; index < 4; ++index) {
         CDialog* panel = GetPanel(index);
         panel->Create(panel->m_nIDTemplate, this);
         panel->MoveWindow(place, TRUE);
+        if (before) panel->SetWindowPos(before, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        before = panel;
     }
     if (CDialog* current = GetPanel(m_nFormatIndex)) current->ShowWindow(SW_SHOW);
 }
@@ -265,6 +270,8 @@ void CConverterDlg::SetupToolbar()
         button.SetTipText(entry.tip, TRUE);
         button.SetIconLayout(entry.layout);
         button.UseParentBackground();
+        // Keyboard users see which button Space and Enter would press.
+        button.SetFlatFocus(TRUE);
         Skin_RemoveSkin(&button);
     }
 }

@@ -228,7 +228,18 @@ void CSourceList::ContextMenu(POINT screenPoint)
 
 void CSourceList::KeyDown(UINT virtualKey)
 {
-    if (virtualKey == kDeleteKey) Remove();
+    if (virtualKey != kDeleteKey) return;
+    if (RefuseWhileConverting()) return;
+    // The highlighted row, which the arrow keys move, is the one the user sees and means.
+    const int row = FirstSelectedRow();
+    if (row < 0 || row >= static_cast<int>(m_dlg.m_SourceList.size())) return;
+    m_dlg.m_nSelectedIndex = row;
+    if (AfxMessageBox(kMsgRemoveOne + m_dlg.m_SourceList[static_cast<size_t>(row)].strSourcePath,
+                      MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+        ShowSelection();
+        return;
+    }
+    Remove();
 }
 
 void CSourceList::SetItemStatus(int index, int status)

@@ -35,7 +35,8 @@ public:
     // NM_RCLICK: as Click, then the list's popup menu at `screenPoint`, with the entries that
     // cannot act greyed out.
     void ContextMenu(POINT screenPoint);
-    // LVN_KEYDOWN: Delete removes the entry of the selected index.
+    // LVN_KEYDOWN: Delete removes the highlighted entry (the one the arrow keys moved to)
+    // once the user has confirmed it.
     void KeyDown(UINT virtualKey);
     // Files dropped on the list: .wmv, .asf and .asx files go the way of Add's chosen files;
     // others are named in one message and left out.
@@ -58,6 +59,8 @@ public:
     static constexpr const char* kFileTitle = "Add video files";
     static constexpr const char* kFileFilter = "WMV/ASF file(*.wmv,*.asf,*.asx)|*.wmv;*.asf;*.asx||";
     static constexpr const char* kMsgRemoveAll = "Remove all source files?  ";
+    // Delete asks first: a key is easily pressed on the wrong row. Followed by the path.
+    static constexpr const char* kMsgRemoveOne = "Remove this source file from the list?\n";
     // The probe failure message: kMsgProbeFailed1 + path + kMsgProbeFailed2.
     static constexpr const char* kMsgProbeFailed1 = "Fail in initializing the file:\n";
     static constexpr const char* kMsgProbeFailed2 =

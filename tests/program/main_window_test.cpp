@@ -313,10 +313,13 @@ TEST_F(MainWindowTest, HelpViewerWorksBesideTheMainWindow)
                 dlg.SelectFormat(c.format);
                 // The panel's first control that takes the focus.
                 CDialog* panel = dlg.GetPanel(c.format);
-                target = panel->GetWidget()->nextInFocusChain();
-                while (target && !(target->focusPolicy() & Qt::TabFocus)) target = target->nextInFocusChain();
+                target = nullptr;
+                for (QWidget* child : panel->GetWidget()->findChildren<QWidget*>())
+                    if (child->focusPolicy() & Qt::TabFocus) {
+                        target = child;
+                        break;
+                    }
                 ASSERT_NE(target, nullptr);
-                ASSERT_TRUE(panel->GetWidget()->isAncestorOf(target));
             }
             QTest::keyClick(target, Qt::Key_F1);
             HtmlHelpViewer* viewer = FindHtmlHelpViewer();

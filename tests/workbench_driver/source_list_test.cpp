@@ -269,8 +269,9 @@ TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
     });
 }
 
-// Delete removes the row of the selected index, which the arrow keys do not move.
-TEST_F(SourceListTest, DeleteKeyRemovesTheSelectedEntryNotTheHighlightedRow)
+// Delete removes the highlighted row (the arrow keys move it), once the user confirms; Cancel
+// keeps the list.
+TEST_F(SourceListTest, DeleteKeyRemovesTheHighlightedRowAfterAsking)
 {
     RunWindow([&](CConverterDlg& dlg) {
         AddFiles(dlg, {m_a, m_b, m_c});
@@ -278,10 +279,52 @@ TEST_F(SourceListTest, DeleteKeyRemovesTheSelectedEntryNotTheHighlightedRow)
         QWidget* view = dlg.m_VideoList.GetWidget();
         QTest::keyClick(view, Qt::Key_Down);
         EXPECT_EQ(HighlightedRow(dlg), 2);
-        EXPECT_EQ(dlg.m_nSelectedIndex, 1);
+        m_hook.Clear();
+        m_hook.AnswerMessageBox(IDCANCEL);
         QTest::keyClick(view, Qt::Key_Delete);
-        ExpectList(dlg, {m_a, m_c}, 0);
-        EXPECT_TRUE(m_hook.MessageBoxes().empty());
+        ExpectList(dlg, {m_a, m_b, m_c}, 2);
+        m_hook.AnswerMessageBox(IDOK);
+        QTest::keyClick(view, Qt::Key_Delete);
+        ExpectList(dlg, {m_a, m_b}, 1);
+        const auto boxes = m_hook.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const MessageBoxRecord& box : boxes) {
+            EXPECT_EQ(box.text, CSourceList::kMsgRemoveOne + m_c);
+            EXPECT_EQ(box.type, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        }
+    });
+}
+
+// Tab walks the window as it reads: toolbar, list, folder button, the format radio, the
+// shown panel's controls, then the progress area (Stop is disabled) and the check box; the
+// toolbar buttons show which one has the focus.
+TEST_F(SourceListTest, TabOrderFollowsTheWindow)
+{
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a});
+        QWidget* window = dlg.GetWidget();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        dlg.GetDlgItem(IDC_ADD)->GetWidget()->setFocus();
+        std::vector<std::string> order;
+        CWnd* panel = dlg.GetPanel(dlg.m_nFormatIndex);
+        for (int i = 0; i < 40; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            std::string name;
+            for (int id : {IDC_ADD, IDC_EXIT, IDC_VIDEOLIST, IDC_BROWSE, IDC_RADIO_AVI, IDC_SHUTPC})
+                if (dlg.GetDlgItem(id)->GetWidget() == focus) name = std::to_string(id);
+            if (name.empty() && panel->GetWidget()->isAncestorOf(focus)) name = "panel";
+            if (!name.empty() && (order.empty() || order.back() != name)) order.push_back(name);
+            if (name == std::to_string(IDC_SHUTPC)) break;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        const std::vector<std::string> expected = {std::to_string(IDC_ADD),      std::to_string(IDC_EXIT),
+                                                   std::to_string(IDC_VIDEOLIST), std::to_string(IDC_BROWSE),
+                                                   std::to_string(IDC_RADIO_AVI), "panel",
+                                                   std::to_string(IDC_SHUTPC)};
+        EXPECT_EQ(order, expected);
+        EXPECT_TRUE(dlg.m_btnAdd.GetFlatFocus());
     });
 }
 
