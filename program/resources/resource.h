@@ -27,6 +27,7 @@ constexpr unsigned ID_VIDEOLIST_REMOVE = 32772;
 constexpr unsigned ID_VIDEOLIST_UP = 32773;
 constexpr unsigned ID_VIDEOLIST_DOWN = 32774;
 constexpr unsigned ID_VIDEOLIST_REMOVEALL = 32775;
+constexpr unsigned ID_VIDEOLIST_RESET = 32776;  // done or failed rows back to waiting
 
 // Icons.
 constexpr unsigned IDR_MAINFRAME = 128;

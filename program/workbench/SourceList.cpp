@@ -139,6 +139,20 @@ void CSourceList::RemoveAll()
     ShowSelection();
 }
 
+void CSourceList::ResetToWaiting()
+{
+    if (RefuseWhileConverting()) return;
+    const int i = m_dlg.m_nSelectedIndex;
+    if (i < 0 || i >= static_cast<int>(m_dlg.m_SourceList.size())) return;
+    SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(i)];
+    if (entry.nStatus != kStatusDone && entry.nStatus != kStatusFailed) return;
+    entry.nStatus = kStatusWaiting;
+    entry.nCurrentClip = 1;
+    entry.nClipCount = 1;
+    SetItemStatus(i, kStatusWaiting);
+    ShowSelection();
+}
+
 void CSourceList::Down()
 {
     const int i = m_dlg.m_nSelectedIndex;
@@ -202,6 +216,9 @@ void CSourceList::ContextMenu(POINT screenPoint)
         if (m_dlg.m_nSelectedIndex == 0) popup->EnableMenuItem(kCmdUp, MF_BYCOMMAND | MF_GRAYED);
     }
     if (count == 0) popup->EnableMenuItem(kCmdRemoveAll, MF_BYCOMMAND | MF_GRAYED);
+    const bool finished = row != -1 && (m_dlg.m_SourceList[static_cast<size_t>(row)].nStatus == kStatusDone ||
+                                        m_dlg.m_SourceList[static_cast<size_t>(row)].nStatus == kStatusFailed);
+    if (!finished) popup->EnableMenuItem(kCmdReset, MF_BYCOMMAND | MF_GRAYED);
 
     const UINT command = static_cast<UINT>(
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x, screenPoint.y, &m_dlg));
@@ -221,6 +238,9 @@ void CSourceList::ContextMenu(POINT screenPoint)
         case kCmdRemoveAll:
             RemoveAll();
             break;
+        case kCmdReset:
+            ResetToWaiting();
+            break;
         default:
             break;
     }
@@ -228,6 +248,17 @@ void CSourceList::ContextMenu(POINT screenPoint)
 
 void CSourceList::KeyDown(UINT virtualKey)
 {
+    if (virtualKey == 'R' && GetKeyState(VK_CONTROL) < 0) {
+        // The highlighted row, as Delete takes it.
+        if (m_dlg.m_bConverting) {
+            RefuseWhileConverting();
+            return;
+        }
+        const int row = FirstSelectedRow();
+        if (row != -1) m_dlg.m_nSelectedIndex = row;
+        ResetToWaiting();
+        return;
+    }
     if (virtualKey != kDeleteKey) return;
     if (RefuseWhileConverting()) return;
     // The highlighted row, which the arrow keys move, is the one the user sees and means.

@@ -28,6 +28,9 @@ public:
     void Add();
     void Remove();
     void RemoveAll();
+    // "Convert Again" (context menu, Ctrl+R in the list): the selected row, done or failed,
+    // goes back to waiting, so the next run converts it again (into another format, say).
+    void ResetToWaiting();
     void Up();
     void Down();
     // NM_CLICK: the list view's selected row becomes the selected index (none: it stays).
@@ -52,7 +55,8 @@ public:
     // Context-menu commands (menu 140, popup "VideoList").
     static constexpr UINT kMenuId = IDR_VIDEOLIST_MENU;
     static constexpr UINT kCmdAdd = ID_VIDEOLIST_ADD, kCmdRemove = ID_VIDEOLIST_REMOVE, kCmdUp = ID_VIDEOLIST_UP,
-                          kCmdDown = ID_VIDEOLIST_DOWN, kCmdRemoveAll = ID_VIDEOLIST_REMOVEALL;
+                          kCmdDown = ID_VIDEOLIST_DOWN, kCmdRemoveAll = ID_VIDEOLIST_REMOVEALL,
+                          kCmdReset = ID_VIDEOLIST_RESET;
 
     static constexpr const char* kMsgBusy = "Converting, Does not allow to operate! ";
     static constexpr const char* kWaitText = "Checking the source file(s),please waiting.";

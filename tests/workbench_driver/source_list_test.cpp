@@ -228,6 +228,8 @@ TEST_F(SourceListTest, MovedRowsKeepTheirStatusIcons)
 }
 
 // The context menu greys the entries that cannot act on the row it was opened on.
+constexpr char kAgainOff[] = "Convert A&gain\tCtrl+R:off";
+
 TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
 {
     RunWindow([&](CConverterDlg& dlg) {
@@ -239,15 +241,15 @@ TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
         };
         ClickRow(dlg, -1, Qt::RightButton);
         EXPECT_EQ(LastMenu(), (std::vector<std::string>{"&Add...:on", "&Remove:off", "&UP:off", "&Down:off",
-                                                        "&Remove All:off"}));
+                                                        "&Remove All:off", ":on", kAgainOff}));
 
         AddFiles(dlg, {m_a, m_b, m_c});
         const Case cases[] = {
-            {"first row", 0, {"&Add...:on", "&Remove:on", "&UP:off", "&Down:on", "&Remove All:on"}, 0},
-            {"middle row", 1, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:on", "&Remove All:on"}, 1},
-            {"last row", 2, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:off", "&Remove All:on"}, 2},
+            {"first row", 0, {"&Add...:on", "&Remove:on", "&UP:off", "&Down:on", "&Remove All:on", ":on", kAgainOff}, 0},
+            {"middle row", 1, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:on", "&Remove All:on", ":on", kAgainOff}, 1},
+            {"last row", 2, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:off", "&Remove All:on", ":on", kAgainOff}, 2},
             // No row under the mouse: the previous row is shown selected again.
-            {"empty space", -1, {"&Add...:on", "&Remove:off", "&UP:off", "&Down:off", "&Remove All:on"}, 2},
+            {"empty space", -1, {"&Add...:on", "&Remove:off", "&UP:off", "&Down:off", "&Remove All:on", ":on", kAgainOff}, 2},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -266,6 +268,42 @@ TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
         MenuCommand(dlg, 1, CSourceList::kCmdAdd);
         EXPECT_EQ(m_hook.FileDialogs().size(), 2u);
         EXPECT_TRUE(m_hook.MessageBoxes().empty());
+    });
+}
+
+// "Convert Again" puts a done or failed row back to waiting, from the context menu or with
+// Ctrl+R on the highlighted row; a waiting row offers nothing, and during a run it refuses.
+TEST_F(SourceListTest, ConvertAgainPutsFinishedRowsBackToWaiting)
+{
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a, m_b, m_c});
+        for (int i : {0, 2}) {
+            dlg.m_SourceList[size_t(i)].nStatus = i == 0 ? kStatusDone : kStatusFailed;
+            dlg.m_SourceListCommands.SetItemStatus(i, dlg.m_SourceList[size_t(i)].nStatus);
+        }
+        m_hook.Clear();
+        ClickRow(dlg, 1, Qt::RightButton);  // a waiting row: greyed
+        EXPECT_EQ(LastMenu().back(), kAgainOff);
+        m_hook.AnswerPopupMenu(CSourceList::kCmdReset);
+        ClickRow(dlg, 0, Qt::RightButton);
+        EXPECT_EQ(LastMenu().back(), "Convert A&gain\tCtrl+R:on");
+        EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusWaiting, kStatusWaiting, kStatusFailed}));
+        EXPECT_EQ(RowIcons(dlg), (std::vector<int>{kStatusWaiting, kStatusWaiting, kStatusFailed}));
+
+        QWidget* view = dlg.m_VideoList.GetWidget();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        dlg.m_bConverting = 1;
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kBusy});
+        EXPECT_EQ(Statuses(dlg)[2], kStatusFailed);
+        dlg.m_bConverting = 0;
+        QTest::keyClick(view, Qt::Key_R);  // without Ctrl: nothing
+        EXPECT_EQ(Statuses(dlg)[2], kStatusFailed);
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(Statuses(dlg), (std::vector<int>(3, kStatusWaiting)));
+        EXPECT_EQ(RowIcons(dlg), (std::vector<int>(3, kStatusWaiting)));
+        EXPECT_EQ(dlg.m_nSelectedIndex, 2);
     });
 }
 
