@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "ui/detail/ui_internal.h"
 #include "ui/inputguard.h"
 
@@ -78,8 +80,16 @@ bool IsSansSubstitute(const std::string& face)
 QFont DialogFont(const DialogTemplate& tmpl)
 {
     QFont font = qApp ? QApplication::font() : QFont();
-    if (!IsSansSubstitute(tmpl.fontFace)) font.setFamily(QString::fromStdString(tmpl.fontFace));
-    font.setPointSizeF(tmpl.pointSize > 0 ? tmpl.pointSize : 8);
+    const double size = tmpl.pointSize > 0 ? tmpl.pointSize : 8;
+    if (!IsSansSubstitute(tmpl.fontFace)) {
+        font.setFamily(QString::fromStdString(tmpl.fontFace));
+        font.setPointSizeF(size);
+        return font;
+    }
+    // The system's dialog font at 8 points is the desktop's own font at its own size: a
+    // larger desktop font makes larger dialog units, so layouts grow with the text.
+    const double desktop = font.pointSizeF() > 0 ? font.pointSizeF() : 8;
+    font.setPointSizeF(std::max(size, desktop * size / 8));
     return font;
 }
 

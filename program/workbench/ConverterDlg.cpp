@@ -164,9 +164,14 @@ BOOL CConverterDlg::OnInitDialog()
     InitVideoList();
 
     // The caption keeps the system's highlight and window colours.
+    // The bar's own light background only on a light desktop; a dark one keeps its palette.
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const bool dark = (299 * GetRValue(window) + 587 * GetGValue(window) + 114 * GetBValue(window)) / 1000 < 128;
     for (CCaptionProgress* bar : {&m_Progress, &m_ListProgress}) {
         bar->SetFillColour(kProgressBarColour);
-        bar->SetEmptyColour(kProgressBackColour);
+        bar->SetEmptyColour(dark ? GetSysColor(COLOR_BTNFACE) : kProgressBackColour);
+        // The highlight colour is too dark to read on a dark bar: the palette's text colours.
+        if (dark) bar->SetCaptionColours(GetSysColor(COLOR_BTNTEXT), RGB(0, 0, 0));
     }
     m_ListProgress.SetRange32(0, 10000);
 

@@ -1,6 +1,8 @@
 // The main window: settings in and out, format panels, keys, close during a run, system menu
 // and toolbar.
 #include <QApplication>
+#include <QLabel>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWindow>
 #include <QTextBrowser>
@@ -420,4 +422,53 @@ TEST_F(MainWindowTest, ResizedWindowKeepsItsLayoutAndSize)
         EXPECT_EQ(list.Height(), list0.Height() + dy);
         EXPECT_EQ(again.m_VideoList.GetColumnWidth(2), 123);
     });
+}
+
+// With a larger desktop font the dialog units grow with it, so no label of the window or its
+// panels is cut ("Width/Heigh", "VBR Mod"); in a dark palette the progress bars leave their
+// light background for the palette's and write their caption in its text colour.
+TEST_F(MainWindowTest, LayoutsGrowWithTheFontAndBarsFollowADarkPalette)
+{
+    const QFont oldFont = QApplication::font();
+    const QPalette oldPalette = QApplication::palette();
+    int width9 = 0;
+    for (double points : {9.0, 12.0}) {
+        SCOPED_TRACE(points);
+        QFont font = oldFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        CConverterDlg dlg;
+        RunModal(dlg, [&](CDialog&) {
+            CRect client;
+            dlg.GetClientRect(&client);
+            if (points == 9.0) width9 = client.Width();
+            else EXPECT_GT(client.Width(), width9 * 5 / 4);
+            std::vector<QWidget*> windows = {dlg.GetWidget()};
+            for (int i = 0; i < 4; ++i) windows.push_back(dlg.GetPanel(i)->GetWidget());
+            for (QWidget* window : windows)
+                for (QLabel* label : window->findChildren<QLabel*>()) {
+                    if (label->text().isEmpty() || label->wordWrap()) continue;
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                        << label->text().toStdString();
+                }
+        });
+    }
+    QApplication::setFont(oldFont);
+
+    QPalette dark = oldPalette;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Button, QColor(50, 50, 50));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) {
+        for (CCaptionProgress* bar : {&dlg.m_Progress, &dlg.m_ListProgress}) {
+            EXPECT_EQ(bar->GetEmptyColour(), RGB(50, 50, 50));
+            EXPECT_EQ(bar->GetCaptionColourOverEmpty(), RGB(230, 230, 230));
+            EXPECT_EQ(bar->GetFillColour(), RGB(198, 113, 74));
+        }
+    });
+    QApplication::setPalette(oldPalette);
+    CConverterDlg light;
+    RunModal(light, [&](CDialog&) { EXPECT_EQ(light.m_Progress.GetEmptyColour(), RGB(214, 215, 206)); });
 }
