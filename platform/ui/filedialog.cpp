@@ -98,7 +98,8 @@ INT_PTR CFileDialog::DoModal()
         for (const auto& p : chosen)
             if (!QFileInfo(QString::fromStdString(p)).isFile()) return IDCANCEL;
     if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT) && chosen.size() > 1) chosen.resize(1);
-    if (NamesLength(chosen) > m_ofn.nMaxFile) {
+    // Without a caller's buffer there is nothing to overflow: GetPathNames holds them all.
+    if (m_ofn.lpstrFile && NamesLength(chosen) > m_ofn.nMaxFile) {
         t_commDlgError = FNERR_BUFFERTOOSMALL;
         return IDCANCEL;
     }

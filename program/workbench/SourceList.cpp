@@ -45,12 +45,12 @@ void CSourceList::Add()
     CListCtrl& view = m_dlg.m_VideoList;
     if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = 0;
 
-    char names[1024] = {};
+    // The chosen names come from GetPathNames, with no buffer to limit how many: a fixed
+    // buffer refused a pick of a few dozen files without a word.
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
                        kFileFilter, &m_dlg);
     dialog.m_ofn.lpstrTitle = kFileTitle;
-    dialog.m_ofn.lpstrFile = names;
-    dialog.m_ofn.nMaxFile = sizeof names;
+    dialog.m_ofn.lpstrFile = nullptr;
     if (dialog.DoModal() != IDOK) {
         if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = -1;
         return;

@@ -366,6 +366,25 @@ TEST_F(SourceListTest, TabOrderFollowsTheWindow)
     });
 }
 
+// A pick of many files, far more names than 1024 characters hold, adds every one of them.
+TEST_F(SourceListTest, AddTakesAPickOfManyFiles)
+{
+    RunWindow([&](CConverterDlg& dlg) {
+        std::vector<std::string> many;
+        for (int i = 0; i < 30; ++i) {
+            const std::string copy = m_programDir + "a holiday film with a long name number " + std::to_string(i) + ".wmv";
+            std::filesystem::copy_file(m_a, copy);
+            many.push_back(copy);
+        }
+        size_t characters = 0;
+        for (const std::string& path : many) characters += path.size() + 1;
+        ASSERT_GT(characters, 1024u);
+        AddFiles(dlg, many);
+        EXPECT_EQ(RowPaths(dlg), many);
+        EXPECT_TRUE(m_hook.MessageBoxes().empty());
+    });
+}
+
 TEST_F(SourceListTest, RemoveAllAsksFirst)
 {
     RunWindow([&](CConverterDlg& dlg) {
