@@ -349,7 +349,10 @@ void CConverterDlg::OnAbout()
 
 void CConverterDlg::OnHome()
 {
-    OpenAddress(ReadHomePage(), SW_HIDE);
+    const std::string address = ReadHomePage();
+    const HINSTANCE_RESULT result = OpenAddress(address, SW_HIDE);
+    // Doing nothing visible left the user guessing: say so, with the address to copy.
+    if (result <= 32) AfxMessageBox(OpenFailureText(address, result), MB_ICONEXCLAMATION);
 }
 
 void CConverterDlg::OnHelp()

@@ -1,7 +1,9 @@
 #include "workbench/RunEnd.h"
 
 #include "settings/ConverterSettings.h"
+#include "ui/msgbox.h"
 #include "win/shell.h"
+#include "workbench/OpenAddress.h"
 #include "workbench/CompletedDlg.h"
 #include "workbench/ShutdownDlg.h"
 
@@ -21,6 +23,8 @@ void ShowRunEnd(CWnd* parent, const std::string& outputFolder)
     CCompletedDlg dlg;
     dlg.m_strMessage = MakeCompletedMessage(outputFolder);
     if (dlg.DoModal() != IDOK) return;
-    ShellExecute(parent ? parent->GetSafeHwnd() : nullptr, "explore", outputFolder.c_str(), nullptr, nullptr,
-                 SW_SHOWNORMAL);
+    const HINSTANCE_RESULT result = ShellExecute(parent ? parent->GetSafeHwnd() : nullptr, "explore",
+                                                 outputFolder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Nothing visible would happen otherwise: say so, with the folder to copy.
+    if (result <= 32) AfxMessageBox(OpenFailureText(outputFolder, result), MB_ICONEXCLAMATION);
 }

@@ -51,6 +51,7 @@ void CSourceList::Add()
                        kFileFilter, &m_dlg);
     dialog.m_ofn.lpstrTitle = kFileTitle;
     dialog.m_ofn.lpstrFile = nullptr;
+    dialog.m_ofn.nMaxFile = 0;
     if (dialog.DoModal() != IDOK) {
         if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = -1;
         return;

@@ -1,5 +1,7 @@
 // The main window: settings in and out, format panels, keys, close during a run, system menu
 // and toolbar.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
@@ -16,6 +18,8 @@
 #include "ui/help/HtmlHelpBrowser.h"
 #include "ui/help/HtmlHelpViewer.h"
 #include "ui/menu.h"
+#include "win/shell.h"
+#include "workbench/AppInfo.h"
 #include "workbench/ConverterDlg.h"
 
 using program_test::ProgramTest;
@@ -471,4 +475,20 @@ TEST_F(MainWindowTest, LayoutsGrowWithTheFontAndBarsFollowADarkPalette)
     QApplication::setPalette(oldPalette);
     CConverterDlg light;
     RunModal(light, [&](CDialog&) { EXPECT_EQ(light.m_Progress.GetEmptyColour(), RGB(214, 215, 206)); });
+}
+
+// Home on a desktop whose opener cannot open the address says so, with the address to copy.
+TEST_F(MainWindowTest, HomeThatCannotBeOpenedSaysWhy)
+{
+    const std::string opener = m_programDir + "failing-opener";
+    WriteFile(opener, "#!/bin/sh\nexit 3\n");
+    ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+    SetShellOpener(opener);
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) { static_cast<CButton*>(dlg.GetDlgItem(IDC_HOME))->Click(); });
+    SetShellOpener("");
+    const auto boxes = m_hook.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not open:\n" + ReadHomePage() +
+                                 "\n\nThe desktop's opener (xdg-open) is missing, or no application is set up to open it.");
 }
