@@ -135,6 +135,43 @@ TEST(PrivateProfile, RoundTripsThroughTheFile)
     EXPECT_EQ(text, "[Wmv]\nFrameRate=29.97\n");
 }
 
+// The name lists (a null section, a null key) at every buffer size: the whole list when it
+// fits, else cut to size - 2 with two NULs at the end; never a byte past the buffer.
+TEST(PrivateProfile, ListsNamesWithinAnyBufferSize)
+{
+    TempDir dir;
+    std::string ini = dir.File("param.ini");
+    ASSERT_TRUE(WriteFileAtomically(ini, "[Main]\nab=1\nc=2\n[Avi]\nx=3\n[]\n"));
+    struct ListCase {
+        const char* section;
+        std::string list;  // the whole list, its final NUL included
+    };
+    const ListCase cases[] = {
+        {nullptr, std::string("Main\0Avi\0\0\0", 11)},
+        {"Main", std::string("ab\0c\0\0", 6)},
+    };
+    constexpr char kCanary = '\x5a';
+    for (const ListCase& c : cases) {
+        for (DWORD size = 0; size <= c.list.size() + 2; ++size) {
+            std::vector<char> buffer(size + 16, kCanary);
+            DWORD n = GetPrivateProfileString(c.section, nullptr, "dflt", buffer.data(), size, ini.c_str());
+            SCOPED_TRACE(testing::Message() << (c.section ? c.section : "(sections)") << " size " << size);
+            for (size_t i = size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kCanary) << "written at " << i;
+            if (size < 2) {
+                EXPECT_EQ(n, 0u);
+            } else if (size >= c.list.size()) {
+                EXPECT_EQ(n, c.list.size() - 1);
+                EXPECT_EQ(std::string(buffer.data(), c.list.size()), c.list);
+            } else {
+                EXPECT_EQ(n, size - 2);
+                EXPECT_EQ(std::string(buffer.data(), size - 2), c.list.substr(0, size - 2));
+                EXPECT_EQ(buffer[size - 2], '\0');
+                EXPECT_EQ(buffer[size - 1], '\0');
+            }
+        }
+    }
+}
+
 TEST(PrivateProfile, NeverReplacesAFileItCannotRead)
 {
     TempDir dir;
