@@ -52,11 +52,19 @@ struct RegistryKeyHandle {
     std::string path;  // below the root, components joined by "\"; "" for the root itself
 };
 
+// clang before 15 cannot evaluate libstdc++'s constexpr std::string constructor (the fuzz
+// build): the roots are then set up when the library loads, before any library using it.
+#if defined(__clang__) && __clang_major__ < 15
+#define MORVANE_ROOT_INIT
+#else
+#define MORVANE_ROOT_INIT constinit
+#endif
+
 namespace {
 
-constinit RegistryKeyHandle g_classesRoot{RegistryRoot::ClassesRoot, {}};
-constinit RegistryKeyHandle g_currentUser{RegistryRoot::CurrentUser, {}};
-constinit RegistryKeyHandle g_localMachine{RegistryRoot::LocalMachine, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_classesRoot{RegistryRoot::ClassesRoot, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_currentUser{RegistryRoot::CurrentUser, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_localMachine{RegistryRoot::LocalMachine, {}};
 
 }  // namespace
 

@@ -129,12 +129,19 @@ size_t FindKey(const std::vector<Line>& lines, const SectionRange& range, std::s
 }
 
 // A text that would break the line structure (a line break in any name or value, "=" in a key,
-// "]" in a section name) is refused rather than written as extra keys or sections.
+// "]" in a section name) is refused rather than written as extra keys or sections; so is a
+// name that would not read back as itself (blanks around it, a key read as a comment or a
+// section header).
 bool Writable(std::string_view section, const char* key, const char* value)
 {
     auto hasBreak = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
-    if (hasBreak(section) || section.find(']') != std::string_view::npos) return false;
-    if (key && (hasBreak(key) || std::strchr(key, '=') || Trim(key).empty())) return false;
+    if (hasBreak(section) || section.find(']') != std::string_view::npos || Trim(section) != section) return false;
+    if (key) {
+        std::string_view name(key);
+        if (hasBreak(name) || name.find('=') != std::string_view::npos || name.empty() || Trim(name) != name ||
+            name.front() == ';' || name.front() == '#' || name.front() == '[')
+            return false;
+    }
     if (value && hasBreak(value)) return false;
     return true;
 }

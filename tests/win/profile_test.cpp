@@ -82,6 +82,11 @@ TEST(ProfileSet, WritesByTheRules)
         {"deletes a section", "[A]\nx=1\n; c\n[B]\ny=2\n", "a", "", nullptr, "[B]\ny=2\n"},
         {"refuses a value that would add lines", "[A]\nx=1\n", "A", "x", "2\n[B]\ny=3", "[A]\nx=1\n"},
         {"refuses a key with '='", "[A]\nx=1\n", "A", "x=y", "2", "[A]\nx=1\n"},
+        // Names that would read back as something else: a section header, a comment, another name.
+        {"refuses a key read as a section", "[A]\nx=1\n", "A", "[B]", "2", "[A]\nx=1\n"},
+        {"refuses a key read as a comment", "[A]\nx=1\n", "A", ";x", "2", "[A]\nx=1\n"},
+        {"refuses a key with blanks around it", "[A]\nx=1\n", "A", " x", "2", "[A]\nx=1\n"},
+        {"refuses a section with blanks around it", "[A]\nx=1\n", "A ", "x", "2", "[A]\nx=1\n"},
     };
     for (const SetCase& c : cases)
         EXPECT_EQ(ProfileSet(c.before, c.section, c.key, c.value), c.after) << c.what;
