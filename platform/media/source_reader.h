@@ -64,6 +64,19 @@ private:
 // filter of its extension resolves it to (see above).
 HRESULT ResolveSourcePath(const std::string& path, std::string* resolved);
 
+// One packet of a conversion's reading, as the ffmpeg command line reads: a damaged packet
+// that the demuxer reports is passed over (it resynchronises at the next one) as long as the
+// reading moves on; the end of the data, a cut-off tail included, is the end. Only a read error
+// of the file itself ends the reading early.
+//   S_OK      `packet` holds the next packet
+//   S_FALSE   the end: nothing more can be read
+//   kSourceReadError  the file could not be read further (an I/O error)
+inline constexpr HRESULT kSourceReadError = HRESULT(0x8007001E);  // HRESULT_FROM_WIN32(ERROR_READ_FAULT)
+inline constexpr const char* kSourceReadErrorText =
+    "The source file could not be read further: reading it failed (an error of the disk or the file system). The "
+    "conversion ended there.";
+HRESULT ReadSourcePacket(AVFormatContext* format, AVPacket* packet);
+
 // The frame-rate rule. Evidence about one video stream, best first:
 //   1. the stream's average rate, unless it is the container's time base inverted (ASF's
 //      1/1000 gives 1000, which is never a frame rate);
