@@ -228,9 +228,10 @@ void MediaSourceFilter::ReadLoop()
 {
     AVFormatContext* ctx = m_reader->Format();
     AVPacketPtr packet = MakePacket();
+    SourceReadState state;
     for (;;) {
         // Damaged packets are passed over; only a read error of the file ends the run early.
-        HRESULT read = ReadSourcePacket(ctx, packet.get());
+        HRESULT read = ReadSourcePacket(ctx, packet.get(), &state);
         if (read != S_OK) {
             if (FAILED(read)) {
                 Fail(read);

@@ -119,7 +119,8 @@ void ScanStreamEnds(const std::string& path, std::vector<double>* lengths)
     lengths->assign(format->nb_streams, 0.0);
     double origin = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0.0;
     AVPacketPtr packet = MakePacket();
-    while (ReadSourcePacket(format.get(), packet.get()) == S_OK) {
+    SourceReadState state;
+    while (ReadSourcePacket(format.get(), packet.get(), &state) == S_OK) {
         int index = packet->stream_index;
         if (index >= 0 && index < int(format->nb_streams)) {
             const AVStream* s = format->streams[index];
@@ -221,20 +222,69 @@ AM_MEDIA_TYPE AudioStreamType(const AVCodecParameters* p)
 
 }  // namespace
 
-HRESULT ReadSourcePacket(AVFormatContext* format, AVPacket* packet)
+namespace {
+
+void Remember(const AVFormatContext* format, const AVPacket* packet, SourceReadState* state)
+{
+    if (packet->pos >= 0) state->lastPacket = packet->pos;
+    int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (t != AV_NOPTS_VALUE && packet->stream_index >= 0 && packet->stream_index < int(format->nb_streams))
+        state->lastTime = av_rescale_q(t, format->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
+}
+
+// After damage the demuxer cannot read past: reading goes on from a little after the last good
+// packet's time, a little further each time the demuxer lands before it again. S_FALSE when
+// nothing readable is left.
+HRESULT ResyncAfterDamage(AVFormatContext* format, AVPacket* packet, SourceReadState* state)
+{
+    if (state->lastTime == AV_NOPTS_VALUE) return S_FALSE;
+    int64_t end = format->duration > 0 ? (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0) +
+                                             format->duration
+                                       : INT64_MAX;
+    int64_t step = AV_TIME_BASE / 10;
+    for (int attempt = 0; attempt < 12; ++attempt, step *= 2) {
+        int64_t target = state->lastTime + step;
+        if (target > end) return S_FALSE;
+        if (av_seek_frame(format, -1, target, 0) < 0) return S_FALSE;
+        int err = av_read_frame(format, packet);
+        if (err < 0) {
+            if (format->pb && format->pb->error < 0 && format->pb->error != AVERROR_EOF) return kSourceReadError;
+            continue;
+        }
+        if (packet->pos >= 0 && packet->pos <= state->lastPacket) {
+            av_packet_unref(packet);
+            continue;
+        }
+        Remember(format, packet, state);
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+}  // namespace
+
+HRESULT ReadSourcePacket(AVFormatContext* format, AVPacket* packet, SourceReadState* state)
 {
     int64_t lastPosition = -1;
     for (int damaged = 0;;) {
         int err = av_read_frame(format, packet);
-        if (err >= 0) return S_OK;
+        if (err >= 0) {
+            Remember(format, packet, state);
+            return S_OK;
+        }
         if (err == AVERROR(EAGAIN)) continue;
         AVIOContext* pb = format->pb;
         // The I/O layer keeps its own error apart from the end of the data.
         if (pb && pb->error < 0 && pb->error != AVERROR_EOF) return kSourceReadError;
-        if (err == AVERROR_EOF || (pb && avio_feof(pb))) return S_FALSE;
+        if (err == AVERROR_EOF || (pb && avio_feof(pb))) {
+            // The true end, or a damaged length field that sent the demuxer beyond it.
+            int64_t size = pb ? avio_size(pb) : -1;
+            if (pb && size > 0 && avio_tell(pb) > size) return ResyncAfterDamage(format, packet, state);
+            return S_FALSE;
+        }
         // Damaged data: the demuxer goes on after it, as long as it moves through the file.
         int64_t position = pb ? avio_tell(pb) : -1;
-        if (position <= lastPosition || ++damaged > kMaxDamagedInARow) return S_FALSE;
+        if (position <= lastPosition || ++damaged > kMaxDamagedInARow) return ResyncAfterDamage(format, packet, state);
         lastPosition = position;
     }
 }

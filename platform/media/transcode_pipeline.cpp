@@ -197,6 +197,7 @@ private:
     // Seeks to `margin` seconds before the range's start (negative: back to the beginning).
     bool SeekBefore(double margin)
     {
+        m_readState = {};
         if (m_video) m_video->FlushDecoder();
         if (m_audio) m_audio->FlushDecoder();
         AVFormatContext* format = m_reader->Format();
@@ -279,7 +280,7 @@ private:
         while (!m_run.Stopping() && (videoOn || audioOn)) {
             // Damaged packets are passed over; the end (a cut-off tail too) ends the reading,
             // and what was read is converted; a read error of the file fails the job.
-            HRESULT read = ReadSourcePacket(m_reader->Format(), packet.get());
+            HRESULT read = ReadSourcePacket(m_reader->Format(), packet.get(), &m_readState);
             if (FAILED(read)) {
                 m_run.Fail(read, kSourceReadErrorText);
                 return;
@@ -311,6 +312,7 @@ private:
     TranscodeRange m_range;
     int m_videoIndex = -1;
     int m_audioIndex = -1;
+    SourceReadState m_readState;
     std::string m_setupMessage;
 };
 
