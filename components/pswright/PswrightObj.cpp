@@ -4,6 +4,7 @@
 
 #include "PswrightModule.h"
 #include "PswrightProbe.h"
+#include "media/source_reader.h"
 #include "win/files.h"
 
 namespace {
@@ -192,6 +193,9 @@ HRESULT PswrightObj::StartConversion(VARIANT_BOOL* pStarted)
     // source, under any spelling: checked before anything is deleted, created or opened.
     OutputCommit files = PswrightJobFiles(request.outputFile);
     std::string clash = files.ClashWithSource(request.sourceFile);
+    std::string entry;  // what a playlist source stands for is the source as well
+    if (clash.empty() && SUCCEEDED(ResolveSourcePath(request.sourceFile, &entry)) && entry != request.sourceFile)
+        clash = files.ClashWithSource(entry);
     if (!clash.empty()) {
         bool output = clash == request.outputFile || clash == files.Temporary(kJobOutputFile);
         RefuseJob(E_INVALIDARG, output ? "The output file is the source file."

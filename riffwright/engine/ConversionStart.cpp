@@ -9,6 +9,7 @@
 #include "engine/ConversionRules.h"
 #include "media/capture.h"
 #include "media/graph.h"
+#include "media/source_reader.h"
 #include "media/timeline.h"
 #include "win/files.h"
 
@@ -99,7 +100,10 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     // The same file under any spelling (sub/../, ./, a hard link), the AVI's temporary included,
     // is refused before anything is deleted, created or opened.
     OutputCommit writes({m_bstrOutput.ToUtf8()});
-    if (SamePath(m_bstrSource, m_bstrOutput) || !writes.ClashWithSource(m_bstrSource.ToUtf8()).empty()) {
+    std::string entry;  // what a playlist source stands for is the source as well
+    bool playlist = SUCCEEDED(ResolveSourcePath(m_bstrSource.ToUtf8(), &entry)) && entry != m_bstrSource.ToUtf8();
+    if (SamePath(m_bstrSource, m_bstrOutput) || !writes.ClashWithSource(m_bstrSource.ToUtf8()).empty() ||
+        (playlist && !writes.ClashWithSource(entry).empty())) {
         ReleaseGraph();
         return ReportError(E_FAIL, kSameFileMessage);
     }

@@ -169,6 +169,24 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
     }
 }
 
+TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
+{
+    HMODULE tessel = LoadLibrary(TESSEL_PATH);
+    ASSERT_NE(tessel, nullptr);
+    auto entry = reinterpret_cast<LPFNREGISTER>(GetProcAddress(tessel, "DllRegisterServer"));
+    ASSERT_TRUE(entry && entry() == S_OK);
+    const std::string clip = m_dir.File("clip.wmv");
+    CopyFile(FixturePath("wmv2-wmav2.wmv"), clip);
+    const std::string original = ReadBytes(clip);
+    { std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n"; }
+
+    Encoder encoder(Case());
+    encoder.Start(Case().quick, m_dir.File("list.asx"), m_dir.Path().string() + "/./clip.wmv");
+    ASSERT_TRUE(encoder.PumpUntil([&] { return encoder.Failed() || encoder.Completed(); }));
+    EXPECT_NE(encoder.Errors(), "");
+    EXPECT_TRUE(ReadBytes(clip) == original) << "the playlist's entry was changed";
+}
+
 TEST_P(EncoderOutputs, AStoppedJobLeavesAFileThatPlaysAndSeeksAndEndsWhereItStopped)
 {
     const std::string output = Out("stopped");
