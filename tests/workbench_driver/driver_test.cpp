@@ -115,15 +115,20 @@ TEST_F(DriverTest, ConvertChecksBeforeItStarts)
 // A missing output folder is made, every level of it, before the first job starts.
 TEST_F(DriverTest, ConvertCreatesTheOutputFolder)
 {
-    m_outputDir = m_programDir + "deep/er/out/";
-    WriteSettings("OutputFormat=3\n");
-    RunWindow([&](CConverterDlg& dlg) {
-        AddFiles(dlg, {m_a});
-        Click(dlg, IDC_CONVERT);
-        EXPECT_TRUE(std::filesystem::is_directory(m_outputDir));
-        ASSERT_TRUE(WaitForIdle(dlg));
-        EXPECT_EQ(FilesIn(m_outputDir), std::vector<std::string>{"wmv2-wmav2_ToWmv.wmv"});
-    });
+    // An edited param.ini may hold the folder without its final "/": it is the same folder.
+    for (const char* spelling : {"deep/er/out/", "other/out"}) {
+        SCOPED_TRACE(spelling);
+        m_outputDir = m_programDir + spelling;
+        WriteSettings("OutputFormat=3\n");
+        RunWindow([&](CConverterDlg& dlg) {
+            AddFiles(dlg, {m_a});
+            Click(dlg, IDC_CONVERT);
+            EXPECT_TRUE(std::filesystem::is_directory(m_outputDir));
+            ASSERT_TRUE(WaitForIdle(dlg));
+            EXPECT_EQ(FilesIn(m_outputDir), std::vector<std::string>{"wmv2-wmav2_ToWmv.wmv"});
+        });
+    }
+    EXPECT_EQ(FilesIn(m_programDir + "other"), std::vector<std::string>{"out"});
 }
 
 // Browse: a chosen folder, with its final "/", becomes the output folder and the next run
