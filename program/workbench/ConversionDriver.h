@@ -22,8 +22,10 @@
 // encoder event arrives there.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/afxdefs.h"
 #include "workbench/OutputNaming.h"
@@ -94,6 +96,7 @@ public:
     static constexpr const char* kMsgAreYouSure = "Are you sure?";
     static constexpr const char* kTextConverting = "Converting...";
     static constexpr const char* kTextStopped = "Stopped";
+    static constexpr const char* kTextCompleted = "Completed";
     // Failure reasons when the encoder gave none.
     static constexpr const char* kTextSourceUnreadable =
         "The source file cannot be read: it is missing, damaged or not supported.";
@@ -162,4 +165,11 @@ private:
     // The status line shows an entry's note; m_strStatusBeforeNote is what it showed before.
     bool m_bStatusShowsNote = false;
     std::string m_strStatusBeforeNote;
+    // The entries this run converts (waiting at Convert; the list cannot change during a
+    // run), and when it started: the whole list's progress.
+    std::vector<bool> m_inRun;
+    std::chrono::steady_clock::time_point m_runStart;
+    std::string m_strTitle;  // the window's own title, restored when the run ends
+    // The whole list's part of the progress area.
+    void ShowListProgress(double position, double total, double elapsed);
 };

@@ -88,7 +88,7 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
         Click(dlg, IDC_CONVERT);
         ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
         EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
-        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Stopped");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
         EXPECT_EQ(FilesIn(m_outputDir),
                   (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa"}));
 
@@ -113,7 +113,7 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
         EXPECT_EQ(Bytes(m_outputDir + "wmv2-wmav2_ToDvd.m2v"), earlier);
         EXPECT_EQ(ProbeOutput("wmv2-wmav2_ToDvd_1.m2v").video.codec, "mpeg2video");
         EXPECT_EQ(ProbeOutput("wmv2-wmav2_ToDvd_1.mpa").audio.codec, "mp2");
-        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Stopped");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
     });
 }
 
@@ -152,7 +152,7 @@ TEST_F(DiscJobTest, StoppedDvdEntryReplacesItsOwnPartialResults)
         ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
         EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
         EXPECT_EQ(FilesIn(m_outputDir), results);
-        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Stopped");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
         EXPECT_NEAR(videoSeconds(), 60.0, 1.0);
         EXPECT_NEAR(ProbeOutput("long-60s_ToDvd.mpa").duration, 60.0, 1.0);
     });

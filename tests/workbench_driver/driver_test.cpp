@@ -64,6 +64,9 @@ protected:
             EXPECT_EQ(dlg.GetDlgItem(id)->GetWindowText(), "") << id;
         EXPECT_EQ(dlg.m_Progress.GetWindowText(), "");
         EXPECT_EQ(dlg.m_Progress.GetPos(), 0);
+        EXPECT_EQ(dlg.m_ListProgress.GetWindowText(), "");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), "");
+        EXPECT_EQ(dlg.GetWindowText(), "Morvane");
     }
 
     std::string m_a, m_c, m_long;
@@ -234,7 +237,7 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
             EXPECT_EQ(message, "Converting finished: 2 files converted, 1 failed.\n\nThe output file has been save to:\n" +
                                    m_outputDir);
             EXPECT_TRUE(m_hook.MessageBoxes().empty());  // no message box for the failed job
-            ExpectIdleLook(dlg);
+            ExpectIdleLook(dlg, "Completed");  // a run through the list is not "Stopped"
             // The failed row keeps the encoder's reason: as its tip, and in the status line
             // while it is selected.
             const std::string reason = dlg.m_SourceList[1].strNote;
@@ -244,7 +247,7 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
             ClickRow(dlg, 1);
             EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), reason);
             ClickRow(dlg, 2);
-            EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Stopped");
+            EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
             const std::vector<std::string> files = FilesIn(m_outputDir);
             for (const std::string& base : {std::string("wmv2-wmav2"), std::string("wmv1-wmav1")})
                 EXPECT_NE(std::find(files.begin(), files.end(), base + c.suffix), files.end()) << base;
@@ -276,7 +279,7 @@ TEST_F(DriverTest, RunOfOneJobThatFailsAtOnce)
             EXPECT_EQ(RowIcons(dlg), std::vector<int>{kStatusFailed});
             EXPECT_EQ(message, "Converting finished: 0 files converted, 1 failed.\n\nThe output file has been save to:\n" +
                                    m_outputDir);
-            // The only row is selected: the status line gives its reason.
+            // The only row is selected: the status line gives its reason, not the run's end.
             EXPECT_FALSE(dlg.m_SourceList[0].strNote.empty());
             EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(0)), dlg.m_SourceList[0].strNote);
             ExpectIdleLook(dlg, dlg.m_SourceList[0].strNote);
@@ -405,10 +408,42 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
 {
     WriteSettings("OutputFormat=1\n");
     RunWindow([&](CConverterDlg& dlg) {
-        AddFiles(dlg, {m_long});
+        // Nine entries done before, below them the two of this run, out of the list's sight.
+        AddFiles(dlg, {m_a, m_a, m_a, m_a, m_a, m_a, m_a, m_a, m_a, m_long, m_long});
+        for (int i = 0; i < 9; ++i) {
+            dlg.m_SourceList[size_t(i)].nStatus = kStatusDone;
+            dlg.m_SourceListCommands.SetItemStatus(i, kStatusDone);
+        }
+        dlg.m_nSelectedIndex = 0;
+        dlg.m_SourceListCommands.ShowSelection();
         m_hook.Clear();
         Click(dlg, IDC_CONVERT);
         EXPECT_EQ(dlg.GetDlgItem(IDC_CURRENTFILE)->GetWindowText(), "long-60s_ToMpeg1.mpg");
+        {
+            // The entry being converted is scrolled into sight.
+            auto* view = qobject_cast<QAbstractItemView*>(dlg.m_VideoList.GetWidget());
+            const QRect row = view->visualRect(view->model()->index(9, 1));
+            EXPECT_TRUE(view->viewport()->rect().contains(row.center())) << row.y();
+        }
+
+        // The whole list: file k of n, percent, elapsed and (once known) time left; the
+        // current file's speed; the window title carries the percent.
+        const std::regex listCaption(
+            R"(File [12] of 2  \d+\.\d%  \d\d:\d\d:\d\d elapsed(, about \d\d:\d\d:\d\d left)?)");
+        const std::regex speed(R"((\d+\.\d fps, )?\d+\.\dx real time, \d\d:\d\d:\d\d left)");
+        const std::regex title(R"(\d+% - Morvane)");
+        bool sawSpeed = false, sawTitle = false, sawList = false;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!dlg.m_bConverting) return true;
+            sawList = sawList || std::regex_match(dlg.m_ListProgress.GetWindowText(), listCaption);
+            sawTitle = sawTitle || std::regex_match(dlg.GetWindowText(), title);
+            sawSpeed = sawSpeed || std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed);
+            if (!dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText().empty())
+                EXPECT_TRUE(std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed))
+                    << dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText();
+            return sawList && sawTitle && sawSpeed;
+        }));
+        if (dlg.m_bConverting) EXPECT_TRUE(sawList && sawTitle && sawSpeed);
         EXPECT_EQ(dlg.GetDlgItem(IDC_CLIPCOUNTER)->GetWindowText(), "");
 
         const std::regex caption(R"(\d+\.\d%  \[\d+\.\ds/\d+\.\ds\])");
@@ -444,10 +479,10 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
                 EXPECT_EQ(MessageTexts(), std::vector<std::string>{g.message});
             }
             EXPECT_TRUE(dlg.IsWindowVisible());
-            EXPECT_EQ(dlg.m_SourceList.size(), 1u);
+            EXPECT_EQ(dlg.m_SourceList.size(), 11u);
         }
         ASSERT_TRUE(WaitForIdle(dlg));
-        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
+        EXPECT_EQ(Statuses(dlg), std::vector<int>(11, kStatusDone));
     });
 }
 
@@ -477,4 +512,30 @@ TEST_F(DriverTest, ShutDownChoiceEndsTheRunWithTheCountdown)
         unsetenv("MORVANE_SHUTDOWN_LOG");
     else
         setenv("MORVANE_SHUTDOWN_LOG", saved.c_str(), 1);
+}
+
+// A dialog the user has open when the run ends (here the About box) keeps the user's answer:
+// the completion dialog opens only once it is closed, never inside its loop, and input made
+// during the run is not acted on by the idle window.
+TEST_F(DriverTest, EndOfRunDialogWaitsForTheDialogThatIsOpen)
+{
+    WriteSettings("OutputFormat=3\n");
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a});
+        m_hook.Clear();
+        bool completedInside = true;
+        m_hook.OnNextModal([&](CDialog& about) {
+            EXPECT_TRUE(WaitForIdle(dlg));
+            // Some time for a completion dialog that would open here.
+            QTest::qWait(300);
+            completedInside = ModalCount(IDD_COMPLETED) != 0;
+            about.EndDialog(IDOK);
+        });
+        Click(dlg, IDC_CONVERT);
+        Click(dlg, IDC_ABOUT);
+        EXPECT_FALSE(completedInside);
+        ASSERT_TRUE(WaitUntil([&] { return ModalCount(IDD_COMPLETED) == 1; }));
+        EXPECT_EQ(m_hook.ModalDialogs(), (std::vector<UINT>{IDD_ABOUTBOX, IDD_COMPLETED}));
+        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
+    });
 }
