@@ -6,12 +6,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -269,6 +271,47 @@ TEST_P(EncoderOutputs, AKilledJobLeavesNoFileUnderAFinalNameAndTheNextRunReplace
     for (const std::string& file : finals) EXPECT_TRUE(Exists(file)) << file;
     EXPECT_EQ(Leftovers(m_dir.Path().string()), std::vector<std::string>{});
     EXPECT_EQ(DecodeComplaints(output), "");
+}
+
+// Files this process writes may not grow beyond `bytes` while it lives: a write past that
+// fails with EFBIG, as on a full disk. The signal the kernel sends with it is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_P(EncoderOutputs, AFailureWhileRunningRemovesItsTemporariesAndKeepsTheOldOutput)
+{
+    const std::string output = Out("full");
+    const std::vector<std::string> finals = FinalFiles(Case(), output);
+    for (const std::string& file : finals) std::ofstream(file) << "old " << file;
+    Encoder encoder(Case());
+    {
+        FileSizeLimit limit(256 * 1024);  // room for a start, not for the minute
+        encoder.Start(Case().slow, FixturePath("long-60s.wmv"), output);
+        ASSERT_TRUE(encoder.RunToTheEnd());
+    }
+    EXPECT_EQ(encoder.Ends(), "EC");
+    for (const std::string& file : finals) EXPECT_EQ(ReadBytes(file), "old " + file);
+    EXPECT_EQ(Leftovers(m_dir.Path().string()), std::vector<std::string>{});
 }
 
 TEST_P(EncoderOutputs, AJobThatConvertsNothingFailsAndLeavesNothing)
