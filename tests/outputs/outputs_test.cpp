@@ -6,8 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,8 +104,8 @@ std::string Freezes(const std::string& path)
 // The end of the last packet that can be read, as ffprobe reads the file.
 double ReadableLength(const std::string& path)
 {
-    ToolResult r = RunTool({FFPROBE_PATH, "-v", "quiet", "-show_entries", "packet=pts_time,duration_time", "-of",
-                            "csv=p=0", path});
+    ToolResult r = RunTool(
+        {FFPROBE_PATH, "-v", "quiet", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", path});
     double end = 0;
     std::istringstream lines(r.output);
     for (std::string line; std::getline(lines, line);) {
@@ -180,7 +180,9 @@ TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
     const std::string clip = m_dir.File("clip.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), clip);
     const std::string original = ReadBytes(clip);
-    { std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n"; }
+    {
+        std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n";
+    }
 
     Encoder encoder(Case());
     encoder.Start(Case().quick, m_dir.File("list.asx"), m_dir.Path().string() + "/./clip.wmv");
@@ -378,13 +380,13 @@ TEST(PswrightOutputs, APartlyDownloadedFileIsAcceptedByTheProbe)
     int32_t width = 0, height = 0, bitrate = 0;
     BSTR description(u"");
     VARIANT ignored;
-    ASSERT_EQ(DispInvoke(encoder.m_control.Get(), encoder.IdOf("ProbeSourceFile"), DISPATCH_METHOD,
-                         {VARIANT::Str(FixturePath("cut-at-60.wmv")), VARIANT::ByRef(&frameRate),
-                          VARIANT::ByRef(&duration), VARIANT::ByRef(&ok), VARIANT::ByRef(&hasAudio),
-                          VARIANT::ByRef(&width), VARIANT::ByRef(&height), VARIANT::ByRef(&bitrate),
-                          VARIANT::ByRef(&description)},
-                         &ignored),
-              S_OK);
+    ASSERT_EQ(
+        DispInvoke(encoder.m_control.Get(), encoder.IdOf("ProbeSourceFile"), DISPATCH_METHOD,
+                   {VARIANT::Str(FixturePath("cut-at-60.wmv")), VARIANT::ByRef(&frameRate), VARIANT::ByRef(&duration),
+                    VARIANT::ByRef(&ok), VARIANT::ByRef(&hasAudio), VARIANT::ByRef(&width), VARIANT::ByRef(&height),
+                    VARIANT::ByRef(&bitrate), VARIANT::ByRef(&description)},
+                   &ignored),
+        S_OK);
     EXPECT_NE(ok, VARIANT_FALSE);
     EXPECT_NEAR(duration, ReadableLength(FixturePath("cut-at-60.wmv")), 0.3);
     EXPECT_EQ(width, 160);
