@@ -1,6 +1,9 @@
 #include "media/video_encoder.h"
 
+#include <algorithm>
+
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -36,6 +39,28 @@ void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& se
 }
 
 namespace {
+// A scaler that works in bands on several threads: this conversion is on the encoder's thread,
+// which everything downstream waits for.
+SwsContext* MakeScaler(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst)
+{
+    SwsContext* s = sws_alloc_context();
+    if (!s) return nullptr;
+    int threads = std::clamp(std::min(av_cpu_count(), dstH / 90), 1, 8);
+    av_opt_set_int(s, "srcw", srcW, 0);
+    av_opt_set_int(s, "srch", srcH, 0);
+    av_opt_set_int(s, "src_format", src, 0);
+    av_opt_set_int(s, "dstw", dstW, 0);
+    av_opt_set_int(s, "dsth", dstH, 0);
+    av_opt_set_int(s, "dst_format", dst, 0);
+    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(s, "threads", threads, 0);
+    if (sws_init_context(s, nullptr, nullptr) < 0) {
+        sws_freeContext(s);
+        return nullptr;
+    }
+    return s;
+}
+
 bool ListHas(const AVPixelFormat* list, AVPixelFormat f)
 {
     for (; list && *list != AV_PIX_FMT_NONE; ++list)
@@ -105,9 +130,12 @@ HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
         *ready = picture;
         return S_OK;
     }
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, format, c->width,
-                                        c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!m_scaler || m_scalerFrom.width != picture->width || m_scalerFrom.height != picture->height ||
+        m_scalerFrom.format != format) {
+        m_scaler.reset(MakeScaler(picture->width, picture->height, format, c->width, c->height, c->pix_fmt));
+        if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
+        m_scalerFrom = {picture->width, picture->height, format};
+    }
     if (!m_converted) {
         m_converted = MakeFrame();
         if (!m_converted) return E_OUTOFMEMORY;
@@ -118,8 +146,12 @@ HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
     }
     // The encoder may still hold the previous picture: write into a buffer of our own.
     if (av_frame_make_writable(m_converted.get()) < 0) return E_OUTOFMEMORY;
-    sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
-              m_converted->linesize);
+    if (picture->buf[0]) {
+        if (sws_scale_frame(m_scaler.get(), m_converted.get(), picture) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
+    } else {
+        sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
+                  m_converted->linesize);
+    }
     *ready = m_converted.get();
     return S_OK;
 }

@@ -1,6 +1,6 @@
 // A compressor's video encoder: the libavcodec encoder of a catalogue entry, opened with the
 // entry's settings for one picture size and rate, fed with pictures of any uncompressed
-// format (converted once with libswscale) and giving packets.
+// format (converted once with libswscale, in bands on several threads) and giving packets.
 //
 // Ownership: the encoder owns its codec and scaler contexts; packets it gives belong to the
 // caller. Threads: one thread at a time (the compressor's streaming thread); the codec runs
@@ -47,6 +47,11 @@ private:
 
     AVCodecContextPtr m_context;
     SwsContextPtr m_scaler;
+    struct {
+        int width = 0;
+        int height = 0;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+    } m_scalerFrom;  // what m_scaler reads
     AVFramePtr m_converted;
     int64_t m_lastPts = AV_NOPTS_VALUE;
     bool m_flushed = false;

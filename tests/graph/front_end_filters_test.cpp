@@ -125,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"RepeatsToDouble", 25, 50, 5, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5}},
         RateCase{"TrimsToTheClip", 25, 25, 8, 0, {0, S(0.08), S(0.08), S(0.16)}, {0, S(0.08)}, {3, 4}},
         RateCase{"BlackOutsideTheClip", 25, 25, 5, 0, {S(0.04), S(0.12), 0, S(0.08)}, {0, S(0.2)}, {0, 1, 2, 0, 0}},
-        RateCase{"HoldsTheLastFrame", 25, 25, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3, 3, 3}},
+        // The group ends with the source's last frame, not at the clip's (the container's) end.
+        RateCase{"EndsWithTheLastFrame", 25, 25, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3}},
+        RateCase{"LengthJustPastTheLastFrame", 25, 25, 5, 0, {0, S(0.211), 0, S(0.211)}, {0, S(0.211)}, {1, 2, 3, 4, 5}},
+        RateCase{"SlideshowEndsWithItsLastFrame", 1, 1, 3, 0, {0, S(4), 0, S(4)}, {0, S(4)}, {1, 2, 3}},
+        RateCase{"RepeatsUpToTheLastFramesEnd", 25, 50, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 2, 3, 3}},
+        RateCase{"NoFrameAtAllIsBlack", 25, 25, 0, 0, {0, S(0.12), 0, S(0.12)}, {0, S(0.12)}, {0, 0, 0}},
         RateCase{"HoldsTheFirstFrameBack", 25, 25, 5, S(0.06), {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 3, 4}},
         RateCase{"RenderRangeInside", 25, 25, 10, 0, {0, S(0.4), 0, S(0.4)}, {S(0.12), S(0.2)}, {4, 5}},
         RateCase{"NtscFromPal", 25, 29.97, 5, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3, 3, 4, 5}}),
@@ -232,6 +237,7 @@ struct AudioCase {
     std::vector<std::pair<int64_t, int>> pushes;  // (first sample in the file, count)
     // Expected: the file sample (0-based) at each of these output positions; -1 silence.
     std::vector<std::pair<int64_t, int64_t>> at;
+    int64_t samples = -1;  // the group's length; -1: the whole range
 };
 
 void PrintTo(const AudioCase& c, std::ostream* os)
@@ -271,7 +277,7 @@ TEST_P(AudioGrid, PlacesEverySampleOnTheGroupsGrid)
         auto* d = reinterpret_cast<const int16_t*>(f->data[0]);
         for (int i = 0; i < f->nb_samples; ++i) out.push_back(d[2 * i]);
     }
-    EXPECT_EQ(int64_t(out.size()), SampleCount(k.range.Length(), 44100));
+    EXPECT_EQ(int64_t(out.size()), k.samples >= 0 ? k.samples : SampleCount(k.range.Length(), 44100));
     for (auto [position, fileSample] : k.at) {
         ASSERT_LT(size_t(position), out.size());
         EXPECT_EQ(out[size_t(position)], fileSample < 0 ? 0 : int16_t((fileSample + 1) & 0x7FFF)) << position;
@@ -283,11 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioGrid,
     ::testing::Values(
         AudioCase{"Whole", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}, {2205, 2205}}, {{0, 0}, {4409, 4409}}},
-        AudioCase{"SourceEndsEarly",
-                  {0, S(0.1), 0, S(0.1)},
-                  {0, S(0.1)},
-                  {{0, 2205}},
-                  {{2204, 2204}, {2205, -1}, {4409, -1}}},
+        // The group ends with the source's last sample, not at the clip's (the container's) end.
+        AudioCase{"EndsWithTheSourcesLastSample", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}}, {{2204, 2204}}, 2205},
+        AudioCase{"LateSoundStartsWithSilenceAndEndsWithItsLastSample",
+                  {0, S(0.2), 0, S(0.2)},
+                  {0, S(0.2)},
+                  {{2205, 2205}},
+                  {{0, -1}, {2204, -1}, {2205, 2205}, {4409, 4409}},
+                  4410},
+        AudioCase{"NoSoundAtAllIsSilence", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {}, {{0, -1}, {4409, -1}}},
         AudioCase{
             "TrimmedToTheClip", {0, S(0.05), S(0.05), S(0.1)}, {0, S(0.05)}, {{0, 4410}}, {{0, 2205}, {2204, 4409}}},
         AudioCase{"SilenceBeforeTheClip",
