@@ -52,6 +52,10 @@ private:
         int height = 0;
         AVPixelFormat format = AV_PIX_FMT_NONE;
     } m_scalerFrom;  // what m_scaler reads
+    struct PoolDeleter {
+        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+    };
+    std::unique_ptr<AVBufferPool, PoolDeleter> m_pool;  // buffers of converted pictures
     AVFramePtr m_converted;
     int64_t m_lastPts = AV_NOPTS_VALUE;
     bool m_flushed = false;
