@@ -88,6 +88,20 @@ void ExpandToFullRange(const AVFrame* in, AVFrame* out)
     }
 }
 
+}  // namespace
+
+int EncoderThreads(int width, int height)
+{
+    // Measured: small pictures encode as fast on few threads, for less CPU and memory (each
+    // thread of a frame-threaded encoder holds a whole context); and with many cores the
+    // decoder and the rest of the graph keep two for themselves.
+    int cores = av_cpu_count();
+    int budget = cores > 4 ? cores - 2 : cores;
+    int bySize = int(int64_t(width) * height / (128 * 1024));
+    return std::clamp(std::min(budget, bySize), 1, 16);
+}
+
+namespace {
 bool ListHas(const AVPixelFormat* list, AVPixelFormat f)
 {
     for (; list && *list != AV_PIX_FMT_NONE; ++list)
@@ -138,7 +152,7 @@ HRESULT VideoEncoder::Open(const CompressorDescriptor& descriptor, const std::ve
     c->sample_aspect_ratio = AVRational{1, 1};
     c->pix_fmt = EncoderPixelFormat(descriptor, params.inputFormat, params.width, params.height);
     c->codec_tag = descriptor.fourcc;
-    c->thread_count = 0;
+    c->thread_count = EncoderThreads(params.width, params.height);
     if (c->pix_fmt == AV_PIX_FMT_NONE) return VFW_E_TYPE_NOT_ACCEPTED;
     for (size_t i = 0; i < descriptor.settings.size() && i < settings.size(); ++i)
         ApplyCompressorSetting(c, descriptor.settings[i], settings[i]);

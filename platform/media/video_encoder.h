@@ -4,7 +4,7 @@
 //
 // Ownership: the encoder owns its codec and scaler contexts; packets it gives belong to the
 // caller. Threads: one thread at a time (the compressor's streaming thread); the codec runs
-// its own worker threads (thread_count 0).
+// its own worker threads (EncoderThreads).
 #pragma once
 
 #include <memory>
@@ -60,6 +60,9 @@ private:
     int64_t m_lastPts = AV_NOPTS_VALUE;
     bool m_flushed = false;
 };
+
+// The threads an encoder gets for pictures of this size on this machine's cores.
+int EncoderThreads(int width, int height);
 
 // Applies one declared setting to an encoder context before it is opened.
 void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& setting, int32_t value);
