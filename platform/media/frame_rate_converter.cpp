@@ -12,7 +12,7 @@ extern "C" {
 #include "media/transcode_rules.h"
 
 namespace {
-constexpr size_t kQueuedPictures = 2;
+constexpr size_t kQueuedPictures = 4;
 }
 
 RateInputPin::RateInputPin(FrameRateConverterFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}

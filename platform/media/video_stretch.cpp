@@ -6,7 +6,7 @@
 #include "media/media_module.h"
 
 namespace {
-constexpr size_t kQueuedPictures = 1;
+constexpr size_t kQueuedPictures = 2;
 }
 
 StretchInputPin::StretchInputPin(VideoStretchFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}

@@ -23,10 +23,12 @@ struct Chain {
     ComPtr<CollectSink> sink;
     ComPtr<IBaseFilter> filter;
 
-    Chain(AM_MEDIA_TYPE in, IBaseFilter* f, std::function<bool(const AM_MEDIA_TYPE&)> accept = nullptr)
+    Chain(AM_MEDIA_TYPE in, IBaseFilter* f, std::function<bool(const AM_MEDIA_TYPE&)> accept = nullptr,
+          std::vector<GUID> preferred = {})
         : source(Make<PushSource>(std::move(in))), sink(Make<CollectSink>()), filter(f)
     {
         sink->m_pin.accept = std::move(accept);
+        sink->m_pin.preferred = std::move(preferred);
         ComPtr<IEnumPins> pins;
         f->EnumPins(pins.ReleaseAndGetAddressOf());
         ComPtr<IPin> fin, fout;
@@ -195,6 +197,57 @@ TEST(Stretch, ConvertsOncePerPictureIntoUprightBottomUpRows)
     LONGLONG position = 0;
     EXPECT_EQ(raw->GetCurrentPosition(&position), S_OK);
     EXPECT_EQ(position, S(0.08));
+}
+
+// A receiver that asks for I420 first (a compressor coding 4:2:0) gets the group's picture in
+// I420, and a decoded picture already of that size and format passes as it is; any other
+// receiver gets the group's own type.
+TEST(Stretch, HandsYuvToAReceiverThatPrefersIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<GUID> preferred;
+        int inWidth, inHeight;
+        GUID connected;
+        AVPixelFormat delivered;
+        bool sameBuffer;
+    } cases[] = {
+        {"as it is", {MEDIASUBTYPE_I420, MEDIASUBTYPE_RGB24}, 10, 6, MEDIASUBTYPE_I420, AV_PIX_FMT_YUV420P, true},
+        {"stretched", {MEDIASUBTYPE_I420}, 4, 4, MEDIASUBTYPE_I420, AV_PIX_FMT_YUV420P, false},
+        {"RGB first", {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_I420}, 10, 6, MEDIASUBTYPE_RGB24, AV_PIX_FMT_BGR24, false},
+        {"no preference", {}, 10, 6, MEDIASUBTYPE_RGB24, AV_PIX_FMT_BGR24, false},
+    };
+    for (const Case& k : cases) {
+        auto [raw, filter] = MakeFilter<VideoStretchFilter>();
+        ASSERT_EQ(raw->SetOutputType(MakeVideoType(MEDIASUBTYPE_RGB24, 10, 6, 0)), S_OK);
+        GroupTiming t;
+        t.rate = {25, 1};
+        raw->SetTiming(t);
+        AVFramePtr in = MarkedPicture(k.inWidth, k.inHeight, AV_PIX_FMT_YUV420P, 200);
+        {
+            Chain chain(MakeVideoType(MEDIASUBTYPE_I420, k.inWidth, k.inHeight, 400000), filter.Get(), nullptr,
+                        k.preferred);
+            const AM_MEDIA_TYPE& mt = raw->Output().CurrentType();
+            EXPECT_EQ(mt.subtype, k.connected) << k.name;
+            const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(mt);
+            ASSERT_TRUE(vih) << k.name;
+            EXPECT_EQ(vih->bmiHeader.biWidth, 10) << k.name;
+            EXPECT_EQ(std::abs(vih->bmiHeader.biHeight), 6) << k.name;
+            EXPECT_EQ(vih->AvgTimePerFrame, 400000) << k.name;
+            chain.source->Push(in.get(), 0, S(0.04));
+            chain.source->End();
+            ASSERT_TRUE(chain.sink->WaitForEnd()) << k.name;
+            auto got = chain.sink->Samples();
+            ASSERT_EQ(got.size(), 1u) << k.name;
+            const AVFrame* out = got[0].Frame();
+            EXPECT_EQ(out->format, k.delivered) << k.name;
+            EXPECT_EQ(out->width, 10) << k.name;
+            EXPECT_EQ(out->height, 6) << k.name;
+            EXPECT_EQ(out->data[0] == in->data[0], k.sameBuffer) << k.name;
+        }
+        // The timeline's group type is what it was.
+        EXPECT_EQ(raw->OutputType().subtype, MEDIASUBTYPE_RGB24) << k.name;
+    }
 }
 
 TEST(Stretch, OffersExactlyTheGroupType)
