@@ -126,6 +126,10 @@ TEST_F(BatchRun, ExitStatusTellsHowTheBatchWent)
          Command({"--format", "wmv", "--quiet", text, good, missing}),
          1,
          {text + ": There is no CODEC for this file", missing + ": No such file or directory"}},
+        {"output folder cannot be made",
+         {BATCH_PATH, "--settings", Settings(), "--out", good + "/out", "--format", "wmv", other},
+         1,
+         {"cannot create the output folder " + good + "/out/"}},
         {"unknown format", Command({"--format", "mov", good}), 2, {"unknown format 'mov'"}},
         {"unknown option", Command({"--format", "wmv", "--speed", good}), 2, {"unknown option '--speed'"}},
         {"no settings file", {BATCH_PATH, "--settings", m_dir.File("none.ini"), "--format", "wmv", good}, 2,
@@ -246,9 +250,11 @@ TEST_F(BatchRun, ASecondRunAndARepeatedFileGetNumberedNames)
 // the tool would exit with the sanitizer's status).
 TEST_F(BatchRun, ConvertsSeveralFilesAtOnceInEveryFormat)
 {
+    // Six files on four workers: some worker also runs a second job on the same components.
     std::vector<std::string> sources;
-    const char* fixtures[] = {"wmv2-wmav2.wmv", "wmv1-wmav1.wmv", "msmpeg4.asf", "video-only.wmv"};
-    for (int i = 0; i < 4; ++i) sources.push_back(Source(fixtures[i], "s" + std::to_string(i) + ".wmv"));
+    const char* fixtures[] = {"wmv2-wmav2.wmv", "wmv1-wmav1.wmv", "msmpeg4.asf",
+                              "video-only.wmv", "wmv2-wmav2.wmv", "wmv1-wmav1.wmv"};
+    for (int i = 0; i < 6; ++i) sources.push_back(Source(fixtures[i], "s" + std::to_string(i) + ".wmv"));
     for (const char* format : {"avi", "mpeg1", "svcd", "wmv"}) {
         SCOPED_TRACE(format);
         const std::string out = m_dir.File(std::string("out-") + format) + "/";
@@ -258,7 +264,7 @@ TEST_F(BatchRun, ConvertsSeveralFilesAtOnceInEveryFormat)
         Result r = Run(argv);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(FilesIn(out).size(), 4u);
+        EXPECT_EQ(FilesIn(out).size(), 6u);
         for (const std::string& name : FilesIn(out)) ExpectDecodesCleanly(out + name);
     }
 }
@@ -284,21 +290,26 @@ TEST_F(BatchRun, CtrlCStopsTheRunningJobsAndRemovesWhatTheyWrote)
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
 
-    // Ctrl-C as soon as the first job has started.
+    // Ctrl-C once a job has started and written something.
     std::string out;
     char buffer[4096];
     bool interrupted = false;
+    bool partial = false;
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
         out.append(buffer, size_t(n));
-        if (!interrupted && out.find("\"event\":\"start\"") != std::string::npos) {
-            kill(pid, SIGINT);
-            interrupted = true;
+        if (interrupted || out.find("\"event\":\"start\"") == std::string::npos) continue;
+        for (int wait = 0; wait < 500 && !partial; ++wait) {
+            partial = !FilesIn(Out()).empty();
+            if (!partial) usleep(10000);
         }
+        kill(pid, SIGINT);
+        interrupted = true;
     }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(interrupted);
+    EXPECT_TRUE(partial) << "nothing was written before the stop";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130) << out;
 
