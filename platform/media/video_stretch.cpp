@@ -6,7 +6,7 @@
 #include "media/media_module.h"
 
 namespace {
-constexpr size_t kQueuedPictures = 2;
+constexpr size_t kQueuedPictures = 4;
 }
 
 StretchInputPin::StretchInputPin(VideoStretchFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}
@@ -119,6 +119,7 @@ bool VideoStretchFilter::YuvTwin(const GUID& subtype, AM_MEDIA_TYPE* mt) const
     VideoTypeFacts group;
     if (!ReadUncompressedVideoType(m_outputType, &group)) return false;
     *mt = MakeVideoType(subtype, group.width, group.height, group.avgTimePerFrame);
+    SetVideoTypeSampleAspect(mt, VideoTypeSampleAspect(m_outputType));  // the picture keeps its shape
     return true;
 }
 

@@ -219,7 +219,9 @@ TEST(Stretch, HandsYuvToAReceiverThatPrefersIt)
     };
     for (const Case& k : cases) {
         auto [raw, filter] = MakeFilter<VideoStretchFilter>();
-        ASSERT_EQ(raw->SetOutputType(MakeVideoType(MEDIASUBTYPE_RGB24, 10, 6, 0)), S_OK);
+        AM_MEDIA_TYPE group = MakeVideoType(MEDIASUBTYPE_RGB24, 10, 6, 0);
+        SetVideoTypeSampleAspect(&group, AVRational{16, 11});
+        ASSERT_EQ(raw->SetOutputType(group), S_OK);
         GroupTiming t;
         t.rate = {25, 1};
         raw->SetTiming(t);
@@ -234,6 +236,7 @@ TEST(Stretch, HandsYuvToAReceiverThatPrefersIt)
             EXPECT_EQ(vih->bmiHeader.biWidth, 10) << k.name;
             EXPECT_EQ(std::abs(vih->bmiHeader.biHeight), 6) << k.name;
             EXPECT_EQ(vih->AvgTimePerFrame, 400000) << k.name;
+            EXPECT_EQ(av_cmp_q(VideoTypeSampleAspect(mt), AVRational{16, 11}), 0) << k.name << ": the pixel shape";
             chain.source->Push(in.get(), 0, S(0.04));
             chain.source->End();
             ASSERT_TRUE(chain.sink->WaitForEnd()) << k.name;

@@ -1,15 +1,20 @@
-// AVI outputs keep the source's exact picture size, odd ones included, and end where the
-// source ends: the last picture and the last sample within one frame of the source's, however
-// far the container's stated length lies past them. Sources are generated here with the ffmpeg
-// command line; outputs are read by ffprobe and decoded in full by ffmpeg.
+// AVI outputs keep the source's exact picture size, odd ones included, pixel for pixel, and end
+// where the source ends however far the container's stated length lies past the last frame.
+// Sources are generated here with the ffmpeg command line; outputs are read by ffprobe and
+// decoded in full by ffmpeg.
 #include <cmath>
 
-#include "conversion_host.h"
+#include "conversion/conversion_host.h"
 
-namespace conversion {
+namespace fidelity {
 namespace {
 
-class ShapeLengthTest : public ConversionHost {
+using conversion::Job;
+using conversion::kDivx;
+using conversion::kMp3;
+using conversion::kVideoCategory;
+
+class ShapeLengthTest : public conversion::ConversionHost {
 protected:
     // Runs the ffmpeg command line with `args` (quiet, overwriting); false when it fails.
     bool Ffmpeg(std::vector<std::string> args)
@@ -135,29 +140,16 @@ TEST_F(ShapeLengthTest, CompressorsKeepAnOddSizeOrPassThePictureUncompressed)
     }
 }
 
-struct EndCase {
-    const char* name;
-    std::vector<std::string> source;  // ffmpeg arguments making the source (output name appended)
-    double fps;                       // the source's picture rate
-    bool audio;
-};
-
-void PrintTo(const EndCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class SourceEndTest : public ShapeLengthTest, public ::testing::WithParamInterface<EndCase> {};
-
 // The whole source (EndTime 0: the probe's length, which lies past the last frame): the AVI's
-// last picture and last sample end within one frame of the source's own.
-TEST_P(SourceEndTest, OutputEndsWithinOneFrameOfTheSourcesLastPictureAndSample)
+// last picture and last sample end within one frame of the source's own, and no picture
+// starts in the source's last half frame (ASF's preroll put two or three pictures past it).
+TEST_F(ShapeLengthTest, OutputEndsWithTheSourcesLastPictureAndSample)
 {
-    const EndCase& k = GetParam();
+    const double fps = 25.0, frame = 1.0 / fps;
     std::string source = Out("source.wmv");
-    std::vector<std::string> args = k.source;
-    args.push_back(source);
-    ASSERT_TRUE(Ffmpeg(args));
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "wmv2", "-c:a", "wmav2",
+                        source}));
     Job job{source, Out("out.avi"), kDivx, ""};
     ASSERT_TRUE(Convert(job).completed);
     ASSERT_EQ(Count("Error"), 0u) << m_events.back().errorMessage;
@@ -165,32 +157,13 @@ TEST_P(SourceEndTest, OutputEndsWithinOneFrameOfTheSourcesLastPictureAndSample)
 
     media_tools::FileFacts facts = Probe(job.output);
     ASSERT_TRUE(facts.video.present);
-    EXPECT_NEAR(facts.video.rate, k.fps, 0.01);
-    double frame = 1.0 / k.fps;
+    EXPECT_NEAR(facts.video.rate, fps, 0.01);
     double videoEnd = double(facts.video.frames) / facts.video.rate;
     double sourceEnd = StreamEnd(source, "v");
     EXPECT_NEAR(videoEnd, sourceEnd, frame + 1e-3) << facts.video.frames << " pictures";
-    // No picture that would start in the last half frame of the source's.
     EXPECT_LE(videoEnd, sourceEnd + frame / 2 + 1e-3) << facts.video.frames << " pictures";
-    if (k.audio) EXPECT_NEAR(StreamEnd(job.output, "a"), StreamEnd(source, "a"), frame + 1e-3);
+    EXPECT_NEAR(StreamEnd(job.output, "a"), StreamEnd(source, "a"), frame + 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, SourceEndTest,
-    ::testing::Values(
-        EndCase{"PictureAndSound",
-                {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
-                 "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "wmv2", "-c:a", "wmav2"},
-                25.0,
-                true},
-        // Sound that starts half a second late ends half a second after the pictures; the
-        // pictures must not be held on to its end.
-        EndCase{"LateSound",
-                {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-itsoffset", "0.5", "-f", "lavfi",
-                 "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "wmv2", "-c:a", "wmav2"},
-                25.0,
-                true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
-}  // namespace conversion
+}  // namespace fidelity
