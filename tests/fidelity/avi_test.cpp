@@ -26,6 +26,11 @@ struct AviCase {
     Expectations expect{};
 };
 
+void PrintTo(const AviCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AviFidelityTest : public conversion::ConversionHost, public ::testing::WithParamInterface<AviCase> {
 protected:
     // Converts the whole of `source` as the program does (the range 0 to its length) and
