@@ -198,8 +198,9 @@ HRESULT PswrightObj::StartConversion(VARIANT_BOOL* pStarted)
         clash = files.ClashWithSource(entry);
     if (!clash.empty()) {
         bool output = clash == request.outputFile || clash == files.Temporary(kJobOutputFile);
-        RefuseJob(E_INVALIDARG, output ? "The output file is the source file."
-                                       : "The file " + clash + " that this job writes beside the output is the source file.");
+        RefuseJob(E_INVALIDARG,
+                  output ? "The output file is the source file."
+                         : "The file " + clash + " that this job writes beside the output is the source file.");
         return S_OK;
     }
     // Temporaries an earlier run left (a crash, a killed process) make way.

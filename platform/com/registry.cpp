@@ -27,6 +27,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,6 +475,48 @@ bool SaveHive(Hive& hive)
 thread_local int t_batchDepth = 0;        // open RegistryBatch objects of this thread
 thread_local bool t_batchFailed = false;  // an inner one was abandoned
 
+// Several processes may change the user store at once (the program and morvane-batch runs, or
+// many of those). Each change is read, made and saved while the process holds an exclusive
+// lock on the store's folder, so that no process saves over a change it has not read: the
+// hive is read again under the lock when the file changed (Resolve), and saved before the lock
+// goes. A batch holds it from its start to its end; a change outside a batch for that change.
+// The lock is taken before the registry's own mutex and never while holding it.
+class StoreWriteLock {
+public:
+    StoreWriteLock()
+    {
+        std::filesystem::path store(RegistryUserStorePath());
+        std::filesystem::path dir = store.has_parent_path() ? store.parent_path() : std::filesystem::path(".");
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Without the folder there is nothing to keep in step with; the save then fails as before.
+        if (m_fd >= 0)
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~StoreWriteLock()
+    {
+        if (m_fd >= 0) close(m_fd);  // releases the lock
+    }
+    StoreWriteLock(const StoreWriteLock&) = delete;
+    StoreWriteLock& operator=(const StoreWriteLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+thread_local std::unique_ptr<StoreWriteLock> t_batchLock;  // held by this thread's outermost batch
+
+// The store lock for one change, unless this thread's batch already holds it.
+struct WriteTurn {
+    std::optional<StoreWriteLock> lock;
+    WriteTurn()
+    {
+        if (t_batchDepth == 0) lock.emplace();
+    }
+};
+
 struct Registry {
     std::mutex lock;
     Hive user{{RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser}};
@@ -606,7 +649,11 @@ const Value* FindValue(Registry& reg, HKEY root, const std::string& path, const 
 
 RegistryBatch::RegistryBatch()
 {
-    if (t_batchDepth++ == 0) t_batchFailed = false;
+    if (t_batchDepth == 0) {
+        t_batchLock = std::make_unique<StoreWriteLock>();
+        t_batchFailed = false;
+    }
+    ++t_batchDepth;
 }
 
 RegistryBatch::~RegistryBatch()
@@ -614,7 +661,10 @@ RegistryBatch::~RegistryBatch()
     if (!m_open) return;
     m_open = false;
     t_batchFailed = true;
-    if (--t_batchDepth == 0) EndBatch(TheRegistry(), false);
+    if (--t_batchDepth == 0) {
+        EndBatch(TheRegistry(), false);
+        t_batchLock.reset();
+    }
 }
 
 bool RegistryBatch::Commit()
@@ -622,7 +672,9 @@ bool RegistryBatch::Commit()
     if (!m_open) return false;
     m_open = false;
     if (--t_batchDepth > 0) return true;
-    return EndBatch(TheRegistry(), !t_batchFailed);
+    const bool saved = EndBatch(TheRegistry(), !t_batchFailed);
+    t_batchLock.reset();
+    return saved;
 }
 
 namespace {
@@ -676,6 +728,7 @@ LONG RegCreateKeyEx(HKEY root, const char* subKey, HKEY* result)
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, root, subKey ? subKey : "", loc)) return err;
@@ -738,6 +791,7 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
         return ERROR_INVALID_PARAMETER;
     }
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     return SetValue(reg, key, nullptr, valueName, std::move(value), false);
 }
@@ -745,6 +799,7 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
 LONG RegDeleteValue(HKEY key, const char* valueName)
 {
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, key, "", loc)) return err;
@@ -758,6 +813,7 @@ LONG RegDeleteKey(HKEY key, const char* subKey)
 {
     if (!subKey) return ERROR_INVALID_PARAMETER;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, key, subKey, loc)) return err;
@@ -771,6 +827,7 @@ LONG RegDeleteKey(HKEY key, const char* subKey)
 LONG RegDeleteTree(HKEY key, const char* subKey)
 {
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, key, subKey ? subKey : "", loc)) return err;
@@ -828,6 +885,7 @@ bool RegistrySetString(HKEY root, const std::string& path, const std::string& na
     value.type = REG_SZ;
     value.text = text;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     return SetValue(reg, root, path.c_str(), name.c_str(), std::move(value), true) == ERROR_SUCCESS;
 }
@@ -838,6 +896,7 @@ bool RegistrySetDword(HKEY root, const std::string& path, const std::string& nam
     value.type = REG_DWORD;
     value.number = number;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     return SetValue(reg, root, path.c_str(), name.c_str(), std::move(value), true) == ERROR_SUCCESS;
 }

@@ -1,5 +1,8 @@
 // The registry store: values survive the file, keys ignore case, the file is read again when
 // another writer replaced it, hostile files are survived, and the machine hive is read-only.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "com/com_internal.h"
 #include "com/registry.h"
 #include "common/tempdir.h"
 #include "scoped_env.h"
@@ -269,6 +273,43 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
         for (int i = 0; i < kValuesEach; ++i)
             EXPECT_EQ(RegistryGetDword(HKEY_CURRENT_USER, "Threads\\" + std::to_string(t), std::to_string(i)),
                       DWORD(i));
+}
+
+// Processes that write the store at once (several morvane-batch runs registering the
+// components) each save only after reading what the others saved.
+TEST_F(RegistryStore, ConcurrentProcessesLoseNothing)
+{
+    constexpr int kProcesses = 4;
+    constexpr int kValuesEach = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kValuesEach; ++i) {
+                // As a registration writes: a batch of changes saved once at its end.
+                RegistryBatch batch;
+                const std::string key = "Processes\\" + std::to_string(p) + "\\" + std::to_string(i);
+                ok = RegistrySetDword(HKEY_CURRENT_USER, key, "a", i) && ok;
+                ok = RegistrySetString(HKEY_CURRENT_USER, key, "b", "x") && ok;
+                ok = batch.Commit() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kValuesEach; ++i) {
+            const std::string key = "Processes\\" + std::to_string(p) + "\\" + std::to_string(i);
+            EXPECT_EQ(RegistryGetDword(HKEY_CURRENT_USER, key, "a"), DWORD(i)) << key;
+            EXPECT_EQ(RegistryGetString(HKEY_CURRENT_USER, key, "b"), "x") << key;
+        }
 }
 
 TEST_F(RegistryStore, MachineHiveIsReadOnly)
