@@ -11,10 +11,13 @@
 // Every key is written as its own section, so a key without values persists as a bare
 // section, and a section implies its parent keys. In quoted names and texts, \\ is a
 // backslash and \" a quote; \n, \r, \t and \xHH stand for control characters, which are
-// written that way. The user store holds HKEY_CLASSES_ROOT and HKEY_CURRENT_USER, the machine
-// hive HKEY_LOCAL_MACHINE. Reading is forgiving, since the file is outside input: a line that
-// does not parse, a value outside a valid section and a section of another root are skipped
-// (and not written back).
+// written that way (\x00 for a NUL). The user store holds HKEY_CLASSES_ROOT and
+// HKEY_CURRENT_USER, the machine hive HKEY_LOCAL_MACHINE. Reading is forgiving, since the file
+// is outside input (and may be edited by hand): a line that does not parse is kept as it
+// stands and written back in its key's section; lines outside any key of the hive (before the
+// first section, or in a section that is not the hive's or does not parse, its header
+// included) are kept in their order and written back before the first key. Comments and blank
+// lines are not kept.
 //
 // In memory each hive is a map from the case-folded full path of every key to the key, so
 // lookups ignore case while the key keeps the case it was created with, and the keys under a
@@ -50,11 +53,19 @@ struct RegistryKeyHandle {
     std::string path;  // below the root, components joined by "\"; "" for the root itself
 };
 
+// clang before 15 cannot evaluate libstdc++'s constexpr std::string constructor (the fuzz
+// build): the roots are then set up when the library loads, before any library using it.
+#if defined(__clang__) && __clang_major__ < 15
+#define MORVANE_ROOT_INIT
+#else
+#define MORVANE_ROOT_INIT constinit
+#endif
+
 namespace {
 
-constinit RegistryKeyHandle g_classesRoot{RegistryRoot::ClassesRoot, {}};
-constinit RegistryKeyHandle g_currentUser{RegistryRoot::CurrentUser, {}};
-constinit RegistryKeyHandle g_localMachine{RegistryRoot::LocalMachine, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_classesRoot{RegistryRoot::ClassesRoot, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_currentUser{RegistryRoot::CurrentUser, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_localMachine{RegistryRoot::LocalMachine, {}};
 
 }  // namespace
 
@@ -117,6 +128,7 @@ struct Value {
 struct Key {
     std::string path;                     // full path from the root name, as created
     std::map<std::string, Value> values;  // by folded name; "" is the default value
+    std::vector<std::string> kept;        // lines of its section that did not parse, as read
 };
 
 struct FileStamp {
@@ -143,10 +155,12 @@ struct Hive {
     std::optional<FileStamp> stamp;   // that file when last read or written; none: read again
     bool unreadable = false;          // it exists but cannot be read: never overwrite it
     bool dirty = false;               // changed by a batch, not saved yet
+    std::vector<std::string> loose;   // lines outside every key of the hive, as read
 
     void Clear()
     {
         keys.clear();
+        loose.clear();
         for (RegistryRoot root : roots) keys[Fold(RootName(root))].path = RootName(root);
     }
 
@@ -242,7 +256,7 @@ bool ParseQuoted(std::string_view line, size_t& i, std::string& out)
                 if (i + 2 > line.size()) return false;
                 int hi = guid_detail::HexDigit(line[i]);
                 int lo = guid_detail::HexDigit(line[i + 1]);
-                if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return false;
+                if (hi < 0 || lo < 0) return false;
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;
                 break;
@@ -297,7 +311,7 @@ bool ParseValueLine(std::string_view line, Value& value)
 }
 
 // The folded path of the key a section line names, added to the hive; "" when the section
-// is not one of this hive's (its values are then skipped).
+// is not one of this hive's (its lines are then kept loose).
 std::string ParseSection(std::string_view line, Hive& hive)
 {
     size_t close = line.rfind(']');
@@ -322,21 +336,28 @@ void ParseStore(std::string_view text, Hive& hive)
     std::string section;  // folded path of the current key, "" for none
     while (!text.empty()) {
         size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        std::string_view whole = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every CR at the end goes, so that a kept line reads back as it was written.
+        while (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
+        std::string_view line = whole;
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos) continue;
         line.remove_prefix(first);
         if (line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             section = ParseSection(line, hive);
+            if (section.empty()) hive.loose.emplace_back(whole);
             continue;
         }
+        Key* key = section.empty() ? nullptr : hive.Find(section);
         Value value;
-        if (section.empty() || !ParseValueLine(line, value)) continue;
-        Key* key = hive.Find(section);
-        if (key) key->values[Fold(value.name)] = std::move(value);
+        if (!key)
+            hive.loose.emplace_back(whole);
+        else if (!ParseValueLine(line, value))
+            key->kept.emplace_back(whole);
+        else
+            key->values[Fold(value.name)] = std::move(value);
     }
 }
 
@@ -378,9 +399,10 @@ std::string SerializeStore(const Hive& hive)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string out = "; Morvane registry\n";
+    for (const std::string& line : hive.loose) out += line + "\n";
     for (const auto& [folded, key] : hive.keys) {
         // A root is implied by every section; it is written only to hold values.
-        if (key.values.empty() && key.path.find('\\') == std::string::npos) continue;
+        if (key.values.empty() && key.kept.empty() && key.path.find('\\') == std::string::npos) continue;
         out += "\n[" + key.path + "]\n";
         for (const auto& [foldedName, value] : key.values) {
             if (value.name.empty())
@@ -396,6 +418,7 @@ std::string SerializeStore(const Hive& hive)
             }
             out += '\n';
         }
+        for (const std::string& line : key.kept) out += line + "\n";
     }
     return out;
 }
@@ -916,7 +939,7 @@ bool RegistryKeyHasContent(HKEY root, const std::string& path)
     Location loc;
     if (Resolve(reg, root, path, loc) != ERROR_SUCCESS) return false;
     Key* key = loc.hive->Find(loc.folded);
-    return key && (!key->values.empty() || loc.hive->HasChildren(loc.folded));
+    return key && (!key->values.empty() || !key->kept.empty() || loc.hive->HasChildren(loc.folded));
 }
 
 std::vector<std::string> RegistrySubKeys(HKEY root, const std::string& path)

@@ -184,7 +184,7 @@ TEST_F(RegistryStore, SurvivesHostileFiles)
         {"value before any section", "\"Orphan\"=\"x\"\n", "Good", "Orphan", std::nullopt},
         {"unterminated text", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"open\n", "Bad", "Name", std::nullopt},
         {"unknown escape", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"a\\qb\"\n", "Bad", "Name", std::nullopt},
-        {"escaped NUL", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"a\\x00b\"\n", "Bad", "Name", std::nullopt},
+        {"escaped NUL", "[HKEY_CLASSES_ROOT\\Nul]\n\"Name\"=\"a\\x00b\"\n", "Nul", "Name", std::string("a\0b", 3)},
         {"text after the value", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"a\" junk\n", "Bad", "Name", std::nullopt},
         {"nine hex digits", "[HKEY_CLASSES_ROOT\\Bad]\n\"N\"=dword:123456789\n", "Bad", "N", std::nullopt},
         {"no hex digits", "[HKEY_CLASSES_ROOT\\Bad]\n\"N\"=dword:xyz\n", "Bad", "N", std::nullopt},
@@ -215,6 +215,48 @@ TEST_F(RegistryStore, SurvivesHostileFiles)
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, "Good"));
     EXPECT_FALSE(RegistrySetString(HKEY_CLASSES_ROOT, "Good", "", "no"));
     EXPECT_TRUE(std::filesystem::is_directory(m_dir.Path()));
+}
+
+// A hand-edited store: what cannot be read stays in the file as it stood, through any number
+// of writes, and a value holding a NUL saves back to the same value.
+TEST_F(RegistryStore, KeepsWhatItCannotReadAndWhatItRead)
+{
+    const std::string unreadable[] = {
+        "\"Orphan\"=\"before any section\"",
+        "[HKEY_LOCAL_MACHINE\\Theirs]",
+        "@=\"in the machine's section\"",
+        "[HKEY_CLASSES_ROOT\\Unclosed",
+        "\"in an unclosed section\"=dword:1",
+        "  \"Name\"=\"unterminated",
+        "\"N\"=dword:123456789",
+        "@=\"a\" trailing junk",
+        "just words",
+    };
+    const std::string text = "; by hand\n" + unreadable[0] + "\n[HKEY_CLASSES_ROOT\\Mine]\n@=\"mine\"\n" +
+                             unreadable[1] + "\n" + unreadable[2] + "\n" + unreadable[3] + "\n" + unreadable[4] +
+                             "\n[HKEY_CLASSES_ROOT\\Mine\\Sub]\n" + unreadable[5] + "\n" + unreadable[6] + "\r\r\n" +
+                             unreadable[7] + "\n\"Nul\"=\"a\\x00b\"\n\"Raw\"=\"c" + std::string(1, '\0') + "d\"\n" +
+                             unreadable[8] + "\n";
+    const std::string path = RegistryUserStorePath();
+    ReplaceFile(path, text);
+    ASSERT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Mine"), "mine");
+    ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Added", "1"));
+    const std::string first = ReadFile(path);
+    for (const std::string& line : unreadable) EXPECT_NE(first.find(line + "\n"), std::string::npos) << line;
+
+    // Read back and written again: the same file, the same values.
+    ReplaceFile(path, first);
+    ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Added", "2"));
+    ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Added", "1"));
+    EXPECT_EQ(ReadFile(path), first);
+    EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Nul"), std::string("a\0b", 3));
+    EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Raw"), std::string("c\0d", 3));
+
+    // Deleting a key deletes the lines kept in its section, and nothing else.
+    ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, "Mine"), ERROR_SUCCESS);
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after.find(unreadable[5]), std::string::npos);
+    EXPECT_NE(after.find(unreadable[1]), std::string::npos);
 }
 
 TEST_F(RegistryStore, KeyFunctionsFollowWindowsRules)

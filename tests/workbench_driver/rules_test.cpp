@@ -305,6 +305,20 @@ TEST(OutputFolder, CreatesEveryMissingLevel)
     }
 }
 
+// A hand-edited OutputPath without a leading "/" is taken from the current folder, and its
+// first folder is made like every other (there is no drive to start from).
+TEST(OutputFolder, CreatesTheFirstLevelOfARelativePath)
+{
+    TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const bool created = CreateFolderPath("first/second/");
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(FolderExists(dir.File("first")));
+    EXPECT_TRUE(FolderExists(dir.File("first/second")));
+}
+
 TEST(CleanUpElementaryStreams, DeletesOrRenamesTheTwoStreams)
 {
     struct Case {
