@@ -64,7 +64,8 @@ void CWmvPanel::UpdateDescription()
         const auto& wmv = theSettings.Wmv;
         SetDlgItemText(IDC_PROFILE_DESCRIPTION, CustomProfileDescription(wmv.FrameRate, wmv.KeyFrame, wmv.Qulity,
                                                                          wmv.VideoCodecName, wmv.AudioCodecName));
-        m_ProfileList.EnableWindow(FALSE);
+        // The list stays open: choosing a predefined profile in it is the way back.
+        m_ProfileList.EnableWindow(TRUE);
         customSettings->EnableWindow(TRUE);
     } else {
         SetDlgItemText(IDC_PROFILE_DESCRIPTION, Asfwright().GetProfileDescription(theSettings.Wmv.ProfilesIndex));
@@ -76,6 +77,12 @@ void CWmvPanel::UpdateDescription()
 void CWmvPanel::OnSelChangeProfile()
 {
     theSettings.Wmv.ProfilesIndex = ProfileIndexForPosition(Profiles(), m_ProfileList.GetCurSel());
+    if (theSettings.Wmv.ProfileType != 0) {
+        // A predefined profile chosen while the custom one was in use: back to predefined.
+        theSettings.Wmv.ProfileType = 0;
+        m_nProfileType = 0;
+        UpdateData(FALSE);
+    }
     UpdateDescription();
 }
 

@@ -95,7 +95,8 @@ TEST_F(WmvPanelTest, CustomProfileTypeShowsTheCustomDescription)
         EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION),
                   "User defined profile. Framerate:30.00, Key Frame:10, Qulity:90, Video Codec Name:Full Frames "
                   "(uncompressed), Audio Codec Name:None (PCM) ");
-        EXPECT_FALSE(panel.m_ProfileList.IsWindowEnabled());
+        // The list stays open: it is the way back to a predefined profile.
+        EXPECT_TRUE(panel.m_ProfileList.IsWindowEnabled());
         EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowEnabled());
         EXPECT_EQ(panel.IsDlgButtonChecked(IDC_RADIO_CUSTOM), 1u);
 
@@ -107,7 +108,12 @@ TEST_F(WmvPanelTest, CustomProfileTypeShowsTheCustomDescription)
         EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION), dlg.m_AsfwrightObj.GetProfileDescription(10));
         Click(panel, IDC_RADIO_CUSTOM);
         EXPECT_EQ(theSettings.Wmv.ProfileType, 1);
-        EXPECT_FALSE(panel.m_ProfileList.IsWindowEnabled());
+        EXPECT_TRUE(panel.m_ProfileList.IsWindowEnabled());
+        // Choosing a profile in the list goes back to the predefined profiles.
+        Choose(panel.m_ProfileList, 2);
+        EXPECT_EQ(theSettings.Wmv.ProfileType, 0);
+        EXPECT_EQ(panel.IsDlgButtonChecked(IDC_RADIO_PREDEFINED), 1u);
+        EXPECT_FALSE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowEnabled());
     });
 }
 
