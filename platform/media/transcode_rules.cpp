@@ -68,14 +68,12 @@ MpegPictureInfo ParseMpegPicture(const uint8_t* data, size_t size)
 
 std::vector<MpegPictureTimes> MpegPictureTiming(const std::vector<MpegPictureInfo>& pictures)
 {
-    bool reordered =
-        std::any_of(pictures.begin(), pictures.end(), [](const MpegPictureInfo& p) { return p.codingType == 3; });
     std::vector<MpegPictureTimes> times(pictures.size());
     int64_t groupBase = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i].groupStart || i == 0) groupBase = int64_t(i);
         times[i].pts = groupBase + pictures[i].temporalReference;
-        times[i].dts = int64_t(i) - (reordered ? 1 : 0);
+        times[i].dts = int64_t(i) - 1;
     }
     return times;
 }

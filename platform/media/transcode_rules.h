@@ -46,8 +46,11 @@ MpegPictureInfo ParseMpegPicture(const uint8_t* data, size_t size);
 
 // Presentation and decoding times, in frame periods, of pictures given in decoding order.
 // Presentation: pictures decoded before the picture's group, plus its temporal reference.
-// Decoding: the picture's decoding position, one period earlier when the stream holds
-// B pictures (their reordering delays every decode by one).
+// Decoding: the picture's decoding position, one period earlier: outside low-delay streams
+// (which these encoders never make) a decoder holds every I or P picture until the next one
+// arrives, B pictures or not. Readers assume that delay, so a stream written with decoding
+// equal to presentation gets doubled decoding times wherever a picture starts without a
+// timestamp of its own in the system stream.
 struct MpegPictureTimes {
     int64_t pts = 0;
     int64_t dts = 0;

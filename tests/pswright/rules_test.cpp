@@ -100,11 +100,12 @@ TEST(TranscodeRules, PictureTimingFollowsDisplayOrder)
         EXPECT_EQ(times[i].dts, int64_t(i) - 1) << i;
         EXPECT_LE(times[i].dts, times[i].pts) << i;
     }
-    // Without B pictures, decoding is presentation.
-    std::vector<MpegPictureTimes> plain = MpegPictureTiming({{true, 0, 1}, {false, 1, 2}, {false, 2, 2}});
+    // Without B pictures each picture is still decoded one period before it is shown, as a
+    // decoder holds it until the next: readers that find no time on a picture count on that.
+    std::vector<MpegPictureTimes> plain = MpegPictureTiming({{true, 0, 1}, {false, 1, 2}, {true, 0, 1}});
     for (size_t i = 0; i < plain.size(); ++i) {
         EXPECT_EQ(plain[i].pts, int64_t(i));
-        EXPECT_EQ(plain[i].dts, int64_t(i));
+        EXPECT_EQ(plain[i].dts, int64_t(i) - 1);
     }
 }
 
@@ -118,6 +119,23 @@ TEST(PswrightRules, QualityLowersTheQuantiserMonotonically)
     EXPECT_EQ(QualityToQuantiser(20), 25);
     for (int q = 1; q <= 100; ++q) EXPECT_LE(QualityToQuantiser(q), QualityToQuantiser(q - 1)) << q;
     for (int q = 1; q <= 100; ++q) EXPECT_GE(AudioBitrateForQuality(q), AudioBitrateForQuality(q - 1)) << q;
+}
+
+TEST(PswrightRules, VbrAudioBitrateStepsAtItsQualityBoundaries)
+{
+    // Each boundary from both sides: a boundary moved by one changes a row.
+    const std::pair<int, int> cases[] = {{-1, 96},  {0, 96},   {24, 96},  {25, 128}, {49, 128},
+                                         {50, 192}, {74, 192}, {75, 224}, {100, 224}};
+    for (auto [quality, kbps] : cases) {
+        EXPECT_EQ(AudioBitrateForQuality(quality), kbps) << quality;
+        // And what a VBR job's audio is encoded at.
+        PswrightSettings settings;
+        settings.targetType = kTargetMpeg1;
+        settings.variableBitrate = true;
+        settings.quality = quality;
+        PswrightPlan plan = MakePswrightPlan(settings, {25.0, 44100}, "/in/a.wmv", "/out/a.mpg", 0, 1);
+        EXPECT_EQ(plan.encode.audio.bitRate, kbps * 1000) << quality;
+    }
 }
 
 TEST(PswrightRules, BitratesSnapToLayerTwo)
