@@ -108,7 +108,14 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     AVRational sampleRate{rate, 1};
     m_firstSample = GridIndexAtOrAfter(range.start, sampleRate);
     if (std::isfinite(range.end)) m_endSample = std::max(m_firstSample, GridIndexAtOrAfter(range.end, sampleRate));
-    m_written = m_firstSample;
+    // An encoder that primes (its first packet starts before its first sample) would put the
+    // range's start before zero, and the muxer would then move every stream later, pictures
+    // behind what they show. So the priming takes the place of the range's first samples
+    // instead: the first packet starts at zero and each sample keeps its time.
+    int64_t lead = std::max(0, enc->initial_padding);
+    if (m_endSample - m_firstSample <= lead) lead = 0;  // too short to give that up
+    m_written = m_firstSample + lead;
+    m_encoded = lead;
 
     m_outputStream = output->AddStream(enc);
     if (m_outputStream < 0) return E_OUTOFMEMORY;

@@ -147,7 +147,7 @@ private:
     int64_t m_endSample = std::numeric_limits<int64_t>::max();
     int64_t m_written = 0;               // next output sample to place into the FIFO
     int64_t m_next = -1;                 // where the resampler's next output sample lies; -1 before the first
-    int64_t m_encoded = 0;               // samples sent to the encoder
+    int64_t m_encoded = 0;               // samples sent to the encoder, the priming counted
     int64_t m_lastPts = AV_NOPTS_VALUE;  // reading thread
     int m_inRate = 0;
     AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
