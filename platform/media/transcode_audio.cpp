@@ -192,9 +192,12 @@ void AudioStage::Loop()
     }
     m_decoded.Abort();  // the range is done, or the job stops
     if (ok && !m_run.Stopping()) {
-        // What the resampler still holds, then silence to the end of the range.
-        if (m_resampler && m_next >= 0) ok = Resample(nullptr);
-        if (ok && m_endSample != std::numeric_limits<int64_t>::max() && m_written < m_endSample)
+        // What the resampler still holds. The sound ends where the source's does, short of
+        // the range's end when the source ends first; silence fills the range only where the
+        // source has no sound to give (none at all, or none that decoded).
+        bool heard = m_resampler && m_next >= 0;
+        if (heard) ok = Resample(nullptr);
+        if (ok && !heard && m_endSample != std::numeric_limits<int64_t>::max() && m_written < m_endSample)
             ok = Silence(m_endSample - m_written);
     }
     if (!m_run.Stopping()) EncodeFull(true);

@@ -69,6 +69,8 @@ public:
     AVRational OutputRate() const { return m_rate; }
     AVStream* SourceStream() const { return m_source; }
     // Frame times after decoding: the frame's pts in the source stream's time base.
+    // Seconds a decoded frame lasts: its packet's duration, else one source frame.
+    double FrameLength(const AVFrame* frame) const;
     // Decodes `packet` (null: drains the decoder) and hands the frames on. False once the stage
     // wants no more (its range is done, or the job stops). Reading thread.
     bool Decode(const AVPacket* packet, std::vector<AVFramePtr>* held);
@@ -103,6 +105,7 @@ private:
     int64_t m_firstIndex = 0;
     int64_t m_endIndex = std::numeric_limits<int64_t>::max();
     int64_t m_lastPts = AV_NOPTS_VALUE;  // reading thread: the last decoded frame's time
+    bool m_keepsTimes = false;           // the output keeps times: no pictures before the first frame
     FrameQueue m_decoded{8};
     FrameQueue m_encode{8};
     std::thread m_rateThread;

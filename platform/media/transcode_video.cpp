@@ -1,5 +1,6 @@
 // The video stage: decoding (reading thread), frame-rate conversion and scaling (rate thread),
 // encoding and writing (encoder thread).
+#include <algorithm>
 #include <cmath>
 
 #include "media/transcode_rules.h"
@@ -25,6 +26,7 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     m_output = output;
     m_range = range;
     m_sourceRate = sourceRate;
+    m_keepsTimes = output->KeepsTimes();
 
     int width = settings.width, height = settings.height;
     AVRational sourceAspect{0, 1};
@@ -115,6 +117,17 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     return S_OK;
 }
 
+double VideoStage::FrameLength(const AVFrame* frame) const
+{
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    int64_t duration = frame->duration;
+#else
+    int64_t duration = frame->pkt_duration;
+#endif
+    if (m_source && duration > 0) return double(duration) * av_q2d(m_source->time_base);
+    return m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
+}
+
 double VideoStage::FrameSeconds(const AVFrame* frame) const
 {
     if (!m_source || frame->pts == AV_NOPTS_VALUE) return 0.0;
@@ -179,18 +192,22 @@ void VideoStage::Join()
     if (m_encodeThread.joinable()) m_encodeThread.join();
 }
 
-// Grid point n shows the latest frame due by then (within the tolerance). The frame before
-// the first one fills the points before it, the last one holds to the end of the range.
+// Grid point n shows the latest frame due by then (within the tolerance). In an output that
+// keeps times the pictures begin with the first frame; elsewhere (elementary streams, which
+// start with their sound) it fills the points before it. The last frame holds to the end of
+// the range or to its own end, whichever comes first: a source that ends early is not
+// stretched to its container's length or to its other stream's end.
 void VideoStage::RateLoop()
 {
     AVFramePtr current;  // the latest frame due
     AVFramePtr shown;    // `current` converted, made once when first shown
-    double lastSeconds = 0.0;
+    double lastEnd = 0.0;
     int64_t n = m_firstIndex;
     while (n < m_endIndex) {
         std::optional<AVFramePtr> next = m_decoded.Pop();
         if (!next) break;
         double seconds = FrameSeconds(next->get());
+        if (!current && m_keepsTimes) n = std::max(n, GridIndexAtOrAfter(seconds - m_tolerance, m_rate));
         bool failed = false;
         while (current && n < m_endIndex && GridTime(n, m_rate) + m_tolerance < seconds) {
             if (!shown) shown = Convert(current.get());
@@ -201,9 +218,9 @@ void VideoStage::RateLoop()
             ++n;
         }
         if (failed) break;
+        lastEnd = std::max(lastEnd, seconds + FrameLength(next->get()));
         current = std::move(*next);
         shown.reset();
-        lastSeconds = seconds;
         if (m_run.Stopping()) break;
     }
     // The range is done (or the job stops): the reading thread sends no more.
@@ -211,11 +228,8 @@ void VideoStage::RateLoop()
     if (!m_run.Stopping()) {
         if (!current && !m_source) current = BlackPicture();
         int64_t end = m_endIndex;
-        if (end == std::numeric_limits<int64_t>::max()) {
-            // No known length: the last frame lasts one source frame.
-            double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
-            end = std::max(n, GridIndexAtOrAfter(lastSeconds + step, m_rate));
-        }
+        // The grid point nearest the source's end: the output ends within half a picture of it.
+        if (m_source && current) end = std::min(end, std::max(n, GridIndexAtOrAfter(lastEnd - GridTime(1, m_rate) / 2, m_rate)));
         if (current) {
             if (!shown) shown = m_source ? Convert(current.get()) : std::move(current);
             while (shown && n < end && !m_run.Stopping() && Emit(shown.get(), n)) ++n;
