@@ -47,6 +47,24 @@ AVRational DisplayAspectOf(int width, int height, AVRational sampleAspect)
     return dar;
 }
 
+PictureRect FitPicture(AVRational pictureAspect, AVRational frameAspect, int width, int height)
+{
+    PictureRect whole{0, 0, width, height};
+    if (pictureAspect.num <= 0 || pictureAspect.den <= 0 || frameAspect.num <= 0 || frameAspect.den <= 0) return whole;
+    double ratio = av_q2d(pictureAspect) / av_q2d(frameAspect);
+    if (std::fabs(ratio - 1.0) < 0.01) return whole;
+    auto even = [](double v) { return std::max(2, 2 * int(std::lround(v / 2))); };
+    PictureRect fit = whole;
+    if (ratio > 1.0) {
+        fit.height = std::min(height, even(height / ratio));
+        fit.y = (height - fit.height) / 2 & ~1;
+    } else {
+        fit.width = std::min(width, even(width * ratio));
+        fit.x = (width - fit.width) / 2 & ~1;
+    }
+    return fit;
+}
+
 MpegPictureInfo ParseMpegPicture(const uint8_t* data, size_t size)
 {
     MpegPictureInfo info;

@@ -18,6 +18,7 @@
 #include "media/transcode_job.h"
 #include "media/transcode_output.h"
 #include "media/transcode_queue.h"
+#include "media/transcode_rules.h"
 
 using FrameQueue = TranscodeQueue<AVFramePtr>;
 
@@ -87,6 +88,7 @@ private:
     void EncodeLoop();  // own thread
     bool Emit(const AVFrame* shown, int64_t index);
     AVFramePtr Convert(const AVFrame* frame);
+    AVFramePtr FittedPicture(const AVFrame* frame);
     AVFramePtr BlackPicture();
 
     TranscodeRun& m_run;
@@ -98,6 +100,8 @@ private:
     SwsContext* m_scaler = nullptr;  // owned, used by the rate thread only
     AVRational m_rate{25, 1};
     AVRational m_sampleAspect{1, 1};
+    PictureRect m_fit;  // where the source's picture goes in the output's
+    bool m_fitted = false;  // m_fit is not the whole picture
     int m_quantiser = 0;
     double m_sourceRate = 0.0;
     double m_tolerance = 0.02;

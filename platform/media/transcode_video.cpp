@@ -71,6 +71,9 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
 
     AVRational displayAspect = settings.displayAspect.num > 0 ? settings.displayAspect : sourceAspect;
     m_sampleAspect = SampleAspectFor(displayAspect, width, height);
+    m_fit = PictureRect{0, 0, width, height};
+    if (settings.fitPicture && source) m_fit = FitPicture(sourceAspect, displayAspect, width, height);
+    m_fitted = !(m_fit == PictureRect{0, 0, width, height});
     m_quantiser = settings.quantiser;
 
     const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
@@ -254,7 +257,9 @@ AVFramePtr VideoStage::Convert(const AVFrame* frame)
 {
     const AVCodecContext* enc = m_encoder.get();
     AVFramePtr out;
-    if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
+    if (m_fitted) {
+        out = FittedPicture(frame);
+    } else if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
         out.reset(av_frame_clone(frame));
     } else {
         m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), enc->width,
@@ -278,6 +283,31 @@ AVFramePtr VideoStage::Convert(const AVFrame* frame)
     }
     out->sample_aspect_ratio = m_sampleAspect;
     out->pict_type = AV_PICTURE_TYPE_NONE;
+    return out;
+}
+
+// The picture scaled into m_fit of a black one.
+AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
+{
+    AVFramePtr out = BlackPicture();
+    if (!out) return nullptr;
+    const AVCodecContext* enc = m_encoder.get();
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), m_fit.width,
+                                    m_fit.height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(enc->pix_fmt);
+    if (!m_scaler || !desc) return nullptr;
+    uint8_t* planes[4] = {};
+    for (int p = 0; p < 4 && out->data[p]; ++p) {
+        int step = 1;
+        for (int c = 0; c < desc->nb_components; ++c)
+            if (desc->comp[c].plane == p) step = std::max(step, desc->comp[c].step);
+        bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+        int x = chroma ? m_fit.x >> desc->log2_chroma_w : m_fit.x;
+        int y = chroma ? m_fit.y >> desc->log2_chroma_h : m_fit.y;
+        planes[p] = out->data[p] + ptrdiff_t(y) * out->linesize[p] + ptrdiff_t(x) * step;
+    }
+    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, out->linesize) <= 0) return nullptr;
+    av_frame_copy_props(out.get(), frame);
     return out;
 }
 
