@@ -249,7 +249,11 @@ HRESULT AviMuxFilter::StartMuxer()
         hr = FillAviCodecParameters(s.format, st->codecpar);
         if (FAILED(hr)) return hr;
         st->time_base = s.format.TimeBase();
-        if (s.format.kind == AVMEDIA_TYPE_VIDEO) st->avg_frame_rate = s.format.frameRate;
+        if (s.format.kind == AVMEDIA_TYPE_VIDEO) {
+            st->avg_frame_rate = s.format.frameRate;
+            // The OpenDML video properties header, which keeps the display shape.
+            st->sample_aspect_ratio = s.format.sampleAspect;
+        }
         s.index = st->index;
         m_streams.push_back(std::move(s));
     }
@@ -303,7 +307,8 @@ HRESULT AviMuxFilter::MakePacket(Stream& s, const MediaSample& sample, AVPacket*
 {
     const AviStreamFormat& f = s.format;
     const AVFrame* frame = sample.Frame();
-    if (f.payload == AviPayload::Packets) {
+    // PCM from a compressor ("PCM" itself) comes as packets of the chunk's bytes already.
+    if (f.payload == AviPayload::Packets || (f.payload == AviPayload::PcmFrames && !frame && sample.Packet())) {
         const AVPacket* in = sample.Packet();
         if (!in) return VFW_E_INVALIDMEDIATYPE;
         if (av_packet_ref(packet, in) < 0) return E_OUTOFMEMORY;
@@ -353,7 +358,7 @@ HRESULT AviMuxFilter::MakePacket(Stream& s, const MediaSample& sample, AVPacket*
         packet->flags |= AV_PKT_FLAG_KEY;
     }
     packet->duration = ReferenceTimeToTimeBase(sample.Stop() - sample.Start(), s.timeBase);
-    if (f.payload == AviPayload::PcmFrames) packet->duration = frame->nb_samples;
+    if (f.payload == AviPayload::PcmFrames && frame) packet->duration = frame->nb_samples;
     packet->stream_index = s.index;
     packet->time_base = s.timeBase;
     return S_OK;

@@ -24,6 +24,7 @@ HRESULT DescribeVideo(const AM_MEDIA_TYPE& mt, AviStreamFormat* f)
     f->height = bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight;
     f->frameRate = FrameRateFromAvgTimePerFrame(vih->AvgTimePerFrame);
     f->bitRate = vih->dwBitRate;
+    f->sampleAspect = VideoTypeSampleAspect(mt);
 
     VideoTypeFacts facts;
     if (ReadUncompressedVideoType(mt, &facts)) {
@@ -156,12 +157,18 @@ HRESULT FillAviCodecParameters(const AviStreamFormat& f, AVCodecParameters* par)
         par->width = f.width;
         par->height = f.height;
         par->bits_per_coded_sample = f.bitsPerPixel;
+        par->sample_aspect_ratio = f.sampleAspect;
         if (f.pixelFormat != AV_PIX_FMT_NONE) par->format = f.pixelFormat;
     } else {
         par->sample_rate = f.sampleRate;
         av_channel_layout_uninit(&par->ch_layout);
         av_channel_layout_default(&par->ch_layout, f.channels);
-        par->block_align = f.blockAlign;
+        // Frame-coded audio (MPEG audio, AC-3) is counted in frames: no sample size, the length
+        // in frames, and the wave header's block align the frame's, which libavformat writes
+        // itself for these codecs. A block align carried over from the compressor's wave format
+        // (1 for MP3) would make the stream count bytes, and readers that trust the header read
+        // hours from a frame-scaled rate.
+        par->block_align = f.frameSize > 0 ? 0 : f.blockAlign;
         par->bits_per_coded_sample = f.bitsPerSample;
         par->frame_size = f.frameSize;
     }

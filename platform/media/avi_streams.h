@@ -26,6 +26,7 @@ struct AviStreamFormat {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // uncompressed pictures only
     int dibStride = 0;                            // DibRows
     AVRational frameRate{25, 1};
+    AVRational sampleAspect{0, 1};  // {0, 1}: not stated
     // Audio
     int sampleRate = 0;
     int channels = 0;

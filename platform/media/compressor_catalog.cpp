@@ -199,7 +199,24 @@ std::vector<CompressorDescriptor> BuildTable()
                  {},
                  {}});
 
-    // Audio, compression-manager codecs: "<format tag><name>".
+    // Audio, compression-manager codecs: "<format tag><name>". Layer-2 comes before Layer-3:
+    // the AVI panel defaults to the last "MPEG Layer" entry, and MP3 is the AVI default.
+    t.push_back({K::Audio,
+                 "mp2",
+                 false,
+                 "80MPEG Layer-2",
+                 "MPEG Layer-2",
+                 0,
+                 WAVE_FORMAT_MPEG,
+                 D::None,
+                 false,
+                 {},
+                 {{44100, 2, 192000},
+                  {44100, 2, 224000},
+                  {44100, 2, 128000},
+                  {48000, 2, 192000},
+                  {44100, 1, 96000},
+                  {22050, 2, 64000}}});
     t.push_back({K::Audio,
                  "libmp3lame",
                  false,
@@ -229,22 +246,6 @@ std::vector<CompressorDescriptor> BuildTable()
                   {22050, 2, 64000},
                   {22050, 1, 32000},
                   {11025, 1, 16000}}});
-    t.push_back({K::Audio,
-                 "mp2",
-                 false,
-                 "80MPEG Layer-2",
-                 "MPEG Layer-2",
-                 0,
-                 WAVE_FORMAT_MPEG,
-                 D::None,
-                 false,
-                 {},
-                 {{44100, 2, 192000},
-                  {44100, 2, 224000},
-                  {44100, 2, 128000},
-                  {48000, 2, 192000},
-                  {44100, 1, 96000},
-                  {22050, 2, 64000}}});
     t.push_back({K::Audio,
                  "ac3",
                  false,

@@ -202,6 +202,7 @@ bool CompressorFilter::VideoOutputType(AM_MEDIA_TYPE* mt)
     AM_MEDIA_TYPE out = MakeCompressedVideoType(m_descriptor->fourcc, facts.width, facts.height, probe->bitCount,
                                                 facts.avgTimePerFrame, bitRate);
     out.bTemporalCompression = m_descriptor->temporalCompression ? TRUE : FALSE;
+    SetVideoTypeSampleAspect(&out, VideoTypeSampleAspect(m_input.CurrentType()));
     VIDEOINFOHEADER vih = *MediaTypeVideoInfo(out);
     if (m_descriptor->softwareFilter && m_descriptor->fourcc == FourccFromText("dvsd")) {
         // DV25: fixed-size frames, 25 Mbit/s.
@@ -252,6 +253,7 @@ HRESULT CompressorFilter::OpenEncoder()
         params.height = facts.height;
         params.frameRate = FrameRateFromAvgTimePerFrame(facts.avgTimePerFrame);
         params.inputFormat = facts.format;
+        params.sampleAspect = VideoTypeSampleAspect(m_input.CurrentType());
         m_frameDuration = facts.avgTimePerFrame > 0
                               ? facts.avgTimePerFrame
                               : REFERENCE_TIME(UNITS * params.frameRate.den / params.frameRate.num);

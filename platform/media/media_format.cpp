@@ -87,3 +87,39 @@ bool ReadPcm16Type(const AM_MEDIA_TYPE& mt, PcmTypeFacts* facts)
     }
     return true;
 }
+
+AVRational VideoTypeSampleAspect(const AM_MEDIA_TYPE& mt)
+{
+    const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(mt);
+    if (!vih || vih->bmiHeader.biXPelsPerMeter <= 0 || vih->bmiHeader.biYPelsPerMeter <= 0) return AVRational{0, 1};
+    AVRational sar;
+    av_reduce(&sar.num, &sar.den, vih->bmiHeader.biYPelsPerMeter, vih->bmiHeader.biXPelsPerMeter, 65535);
+    return sar;
+}
+
+void SetVideoTypeSampleAspect(AM_MEDIA_TYPE* mt, AVRational sar)
+{
+    if (!mt || !MediaTypeVideoInfo(*mt)) return;
+    AVRational reduced{0, 1};
+    if (sar.num > 0 && sar.den > 0) av_reduce(&reduced.num, &reduced.den, sar.num, sar.den, 65535);
+    // The bitmap header sits at the same place in every video block, extra bytes after it.
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat.data());
+    vih->bmiHeader.biXPelsPerMeter = reduced.num > 0 ? reduced.den : 0;
+    vih->bmiHeader.biYPelsPerMeter = reduced.num > 0 ? reduced.num : 0;
+}
+
+AVRational SampleAspectKeepingDisplay(const AM_MEDIA_TYPE& source, int width, int height)
+{
+    const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(source);
+    if (!vih || width <= 0 || height <= 0) return AVRational{0, 1};
+    int64_t sw = vih->bmiHeader.biWidth, sh = vih->bmiHeader.biHeight < 0 ? -int64_t(vih->bmiHeader.biHeight)
+                                                                           : int64_t(vih->bmiHeader.biHeight);
+    if (sw <= 0 || sh <= 0) return AVRational{0, 1};
+    AVRational sar = VideoTypeSampleAspect(source);
+    if (sar.num <= 0) sar = AVRational{1, 1};
+    // display = sw × sar / sh; the output's pixel = display × height / width.
+    AVRational out;
+    av_reduce(&out.num, &out.den, sw * sar.num * height, sh * sar.den * width, 65535);
+    if (out.num == out.den && sw == width && sh == height) return AVRational{0, 1};
+    return out;
+}

@@ -41,3 +41,14 @@ struct PcmTypeFacts {
     int channels = 0;
 };
 bool ReadPcm16Type(const AM_MEDIA_TYPE& mt, PcmTypeFacts* facts);
+
+// The pixel shape of a video type, carried in its bitmap header's resolution: a pixel's width
+// over its height is biYPelsPerMeter / biXPelsPerMeter (pixels per metre down and across).
+// {0, 1} when the type says nothing, which readers take as square pixels.
+AVRational VideoTypeSampleAspect(const AM_MEDIA_TYPE& mt);
+// Writes `sar` (reduced) into a video type's bitmap header; {0, 1} or less clears it.
+void SetVideoTypeSampleAspect(AM_MEDIA_TYPE* mt, AVRational sar);
+// The pixel shape that shows a `width` × `height` picture, into which a picture of the
+// `source` type was stretched, with the source's display shape; {0, 1} when that is square
+// pixels at the source's own shape and size, or the source type carries no size.
+AVRational SampleAspectKeepingDisplay(const AM_MEDIA_TYPE& source, int width, int height);

@@ -25,6 +25,8 @@ AM_MEDIA_TYPE DecodedVideoType(const SourceStream* s)
         if (in) {
             vih.bmiHeader.biWidth = in->bmiHeader.biWidth;
             vih.bmiHeader.biHeight = in->bmiHeader.biHeight < 0 ? -in->bmiHeader.biHeight : in->bmiHeader.biHeight;
+            vih.bmiHeader.biXPelsPerMeter = in->bmiHeader.biXPelsPerMeter;  // the pixel shape
+            vih.bmiHeader.biYPelsPerMeter = in->bmiHeader.biYPelsPerMeter;
         }
         vih.AvgTimePerFrame = AvgTimePerFrameFromRate(s->frameRate);
     }

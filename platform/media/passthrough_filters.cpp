@@ -187,6 +187,7 @@ HRESULT ColourOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
     VideoTypeFacts in;
     ReadUncompressedVideoType(m_owner->Input().CurrentType(), &in);
     *mt = MakeVideoType(*kOutputSubtypes[position], in.width, in.height, in.avgTimePerFrame);
+    SetVideoTypeSampleAspect(mt, VideoTypeSampleAspect(m_owner->Input().CurrentType()));
     return S_OK;
 }
 

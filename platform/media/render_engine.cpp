@@ -94,6 +94,21 @@ MediaSourceFilter* RenderEngine::SourceFor(const BSTR& name, HRESULT* hr)
     return raw;
 }
 
+namespace {
+
+// The group's picture type with the pixel shape that keeps the source's display shape, also
+// when the group's size stretches the picture: the multiplexer then tells players the shape.
+AM_MEDIA_TYPE GroupTypeKeepingShape(const AM_MEDIA_TYPE& groupType, const AM_MEDIA_TYPE& sourceType)
+{
+    AM_MEDIA_TYPE mt = groupType;
+    VideoTypeFacts facts;
+    if (ReadUncompressedVideoType(groupType, &facts))
+        SetVideoTypeSampleAspect(&mt, SampleAspectKeepingDisplay(sourceType, facts.width, facts.height));
+    return mt;
+}
+
+}  // namespace
+
 HRESULT RenderEngine::BuildGroup(TimelineNode* node, Group* group)
 {
     if (!node->HasMediaType()) return VFW_E_INVALIDMEDIATYPE;
@@ -118,7 +133,7 @@ HRESULT RenderEngine::BuildGroup(TimelineNode* node, Group* group)
         if (FAILED(hr)) return hr;
         group->stretch.Attach(static_cast<IBaseFilter*>(stretch));
         group->stretchFilter = stretch;
-        hr = stretch->SetOutputType(mt);
+        hr = stretch->SetOutputType(GroupTypeKeepingShape(mt, group->source->Video().Type()));
         if (FAILED(hr)) return hr;
         if (FAILED(hr = Add(rate, u"Frame Rate Converter")) || FAILED(hr = Add(group->stretch.Get(), u"Stretch")))
             return hr;

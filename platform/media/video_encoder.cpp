@@ -83,7 +83,7 @@ HRESULT VideoEncoder::Open(const CompressorDescriptor& descriptor, const std::ve
     c->height = params.height;
     c->framerate = params.frameRate;
     c->time_base = av_inv_q(params.frameRate);
-    c->sample_aspect_ratio = AVRational{1, 1};
+    c->sample_aspect_ratio = params.sampleAspect.num > 0 ? params.sampleAspect : AVRational{1, 1};
     c->pix_fmt = EncoderPixelFormat(descriptor, params.inputFormat, params.width, params.height);
     c->codec_tag = descriptor.fourcc;
     c->thread_count = 0;
@@ -137,6 +137,8 @@ HRESULT VideoEncoder::Encode(const AVFrame* picture, int64_t pts, std::vector<AV
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
     m_lastPts = pts;
     send->pts = pts;
+    // A fixed quantiser is asked per picture: without it the encoder takes its best (2).
+    if (m_context->flags & AV_CODEC_FLAG_QSCALE) send->quality = m_context->global_quality;
     send->pict_type = AV_PICTURE_TYPE_NONE;
     send->key_frame = 0;
     int err = avcodec_send_frame(m_context.get(), send.get());

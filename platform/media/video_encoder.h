@@ -18,6 +18,7 @@ struct VideoEncoderParams {
     int height = 0;
     AVRational frameRate{25, 1};
     AVPixelFormat inputFormat = AV_PIX_FMT_BGR24;  // what Encode will mostly receive
+    AVRational sampleAspect{1, 1};                 // the pixel shape the stream signals
 };
 
 class VideoEncoder {

@@ -1,9 +1,11 @@
 # `cmake --install`: the program directory <prefix>/lib/morvane (the executable, the platform
 # libraries, the four component files, app.ini, Help.CHM and the media runtime's hive, found
-# through $ORIGIN), a launcher in <prefix>/bin, the desktop file and the application icon.
+# through $ORIGIN), launchers in <prefix>/bin (morvane and morvane-batch), the desktop file and
+# the application icon.
+
 set(MORVANE_INSTALL_DIR lib/morvane)
 
-set(_morvane_install_targets morvane morvane_com morvane_win morvane_ui morvane_media morvane-media-setup
+set(_morvane_install_targets morvane morvane-batch morvane_com morvane_win morvane_ui morvane_media morvane-media-setup
     Riffwright Pswright Asfwright Tessel)
 foreach(_target ${_morvane_install_targets})
   if(TARGET ${_target})
@@ -31,6 +33,9 @@ if(TARGET morvane-media-setup)
 endif()
 
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/morvane-launcher.sh DESTINATION bin RENAME morvane)
+if(TARGET morvane-batch)
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/batch/morvane-batch-launcher.sh DESTINATION bin RENAME morvane-batch)
+endif()
 
 # The desktop file names the launcher by its installed path, so it starts without PATH.
 install(CODE "set(MORVANE_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_LIST_DIR}/morvane.desktop.in\")")

@@ -168,6 +168,52 @@ TEST(ConversionAudio, TheChosenCapabilityShowsInTheFile)
     EXPECT_EQ(f.audio.channels, 1);
 }
 
+// "PCM" converts like no compression in every format it lists: its packets are the chunks.
+TEST(ConversionAudio, ThePcmCompressorWritesEveryFormatItLists)
+{
+    const std::u16string pcm = u"@device:cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\1PCM";
+    ComPtr<IBaseFilter> codec = BindCompressor(pcm);
+    ASSERT_TRUE(codec);
+    auto config = FirstPin(codec.Get(), PINDIR_OUTPUT, false).As<IAMStreamConfig>();
+    ASSERT_TRUE(config);
+    int count = 0, size = 0;
+    config->GetNumberOfCapabilities(&count, &size);
+    ASSERT_GT(count, 1);
+    for (int i = 0; i < count; ++i) {
+        AM_MEDIA_TYPE* mt = nullptr;
+        AUDIO_STREAM_CONFIG_CAPS caps;
+        ASSERT_EQ(config->GetStreamCaps(i, &mt, reinterpret_cast<BYTE*>(&caps)), S_OK);
+        const WAVEFORMATEX wfx = *MediaTypeWaveFormat(*mt);
+        DeleteMediaType(mt);
+        SCOPED_TRACE(std::to_string(wfx.nSamplesPerSec) + " Hz, " + std::to_string(wfx.nChannels) + " channels");
+
+        TempDir dir;
+        ConversionSetup setup;
+        setup.source = Fixture("wmv2-wmav2.wmv");
+        setup.output = dir.File("pcm.avi");
+        setup.width = 160;
+        setup.height = 120;
+        setup.length = 15000000;
+        setup.audioCodec = pcm;
+        setup.audioFormat = i;
+        Conversion c;
+        ASSERT_EQ(BuildConversion(setup, &c), S_OK);
+        RunResult r = RunToEnd(c);
+        EXPECT_EQ(r.completes, 1);
+        EXPECT_EQ(r.aborts, 0) << std::hex << r.abortHr;
+        c.Release();
+        probe::File f = probe::Probe(setup.output, dir.Path().string());
+        EXPECT_EQ(f.audio.codec, "pcm_s16le");
+        EXPECT_EQ(f.audio.sampleRate, int(wfx.nSamplesPerSec));
+        EXPECT_EQ(f.audio.channels, int(wfx.nChannels));
+        long long samples = probe::AudioSamples(setup.output, wfx.nChannels, dir.Path().string());
+        EXPECT_NEAR(double(samples) / wfx.nSamplesPerSec, 1.5, 0.05);
+        probe::Result decode = probe::Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", setup.output, "-f", "null", "-"},
+                                          dir.Path().string());
+        EXPECT_EQ(decode.out + decode.err, "");
+    }
+}
+
 // GStreamer's AVI reader sees a DIB stream the same way up as FFmpeg's.
 TEST(ConversionReaders, GStreamerReadsTheDibUpright)
 {

@@ -36,8 +36,8 @@ const std::vector<Expected> kVideoList = {
     {"dvvideo", "@device:sw:" + kVideo + "\\DV Video Encoder", "DV Video Encoder"},
 };
 const std::vector<Expected> kAudioList = {
-    {"libmp3lame", "@device:cm:" + kAudio + "\\85MPEG Layer-3", "MPEG Layer-3"},
     {"mp2", "@device:cm:" + kAudio + "\\80MPEG Layer-2", "MPEG Layer-2"},
+    {"libmp3lame", "@device:cm:" + kAudio + "\\85MPEG Layer-3", "MPEG Layer-3"},
     {"ac3", "@device:cm:" + kAudio + "\\8192Dolby AC-3", "Dolby AC-3"},
     {"adpcm_ima_wav", "@device:cm:" + kAudio + "\\17IMA ADPCM", "IMA ADPCM"},
     {"adpcm_ms", "@device:cm:" + kAudio + "\\2Microsoft ADPCM", "Microsoft ADPCM"},
@@ -131,7 +131,7 @@ TEST(DeviceEnum, RequiredCompressorsAreOfferedByThisBuild)
     for (const GUID* c : {&CLSID_VideoCompressorCategory, &CLSID_AudioCompressorCategory})
         for (const auto& m : List(*c)) names.push_back(DisplayName(m.Get()));
     for (const std::string& required :
-         {kVideoList[0].displayName, kVideoList[1].displayName, kVideoList[9].displayName, kAudioList[0].displayName})
+         {kVideoList[0].displayName, kVideoList[1].displayName, kVideoList[9].displayName, kAudioList[1].displayName})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), required)) << required;
 }
 
@@ -262,7 +262,7 @@ TEST(DeviceEnum, PropertyBagTellsNamesOfTheDevice)
 
 TEST(DeviceEnum, BindingGivesANewCompressorFilterEachTime)
 {
-    ComPtr<IMoniker> m = Parse(kAudioList[0].displayName);
+    ComPtr<IMoniker> m = Parse(kAudioList[1].displayName);
     ComPtr<IBaseFilter> a, b;
     ASSERT_EQ(S_OK, m->BindToObject(nullptr, nullptr, IID_IBaseFilter, a.ReleaseAndGetVoidAddressOf()));
     ASSERT_EQ(S_OK, m->BindToObject(nullptr, nullptr, IID_IBaseFilter, b.ReleaseAndGetVoidAddressOf()));
@@ -290,7 +290,7 @@ TEST(DeviceEnum, CompressorsAnswerTheirDialogInterfaces)
         {kVideoList[1].displayName, false, true},   // DivX: compression-manager dialogs
         {kVideoList[0].displayName, false, true},   // Cinepak
         {kVideoList[9].displayName, true, false},   // DV Video Encoder: property pages
-        {kAudioList[0].displayName, true, false},   // MPEG Layer-3
+        {kAudioList[1].displayName, true, false},   // MPEG Layer-3
         {kAudioList[8].displayName, false, false},  // PCM: nothing to configure
     };
     for (const auto& c : cases) {

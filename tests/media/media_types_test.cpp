@@ -114,6 +114,41 @@ TEST(MediaFormat, FrameRatesFromFrameTimes)
     EXPECT_EQ(0, AvgTimePerFrameFromRate(0));
 }
 
+// The pixel shape that keeps the source's display shape in a picture stretched to another
+// size; a square source kept at its size says nothing, as before.
+TEST(MediaFormat, PixelShapeKeepsTheDisplayShape)
+{
+    struct Case {
+        int width, height;
+        AVRational sourceSar;  // {0, 1}: the source says nothing
+        int outWidth, outHeight;
+        AVRational expected;
+    };
+    const Case cases[] = {
+        {720, 576, {64, 45}, 720, 576, {64, 45}},  // 16:9 PAL kept
+        {720, 576, {64, 45}, 320, 240, {4, 3}},    // 16:9 in a 4:3 grid
+        {720, 480, {32, 27}, 720, 576, {64, 45}},  // NTSC 16:9 into a PAL grid
+        {320, 240, {0, 1}, 352, 240, {10, 11}},    // square 4:3 stretched wider
+        {320, 240, {1, 1}, 320, 240, {0, 1}},      // square, own size: nothing to say
+        {320, 240, {0, 1}, 320, 240, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        AM_MEDIA_TYPE source = MakeVideoType(MEDIASUBTYPE_RGB24, c.width, c.height, 400000);
+        SetVideoTypeSampleAspect(&source, c.sourceSar);
+        EXPECT_EQ(0, av_cmp_q(VideoTypeSampleAspect(source), c.sourceSar.num ? c.sourceSar : AVRational{0, 1}));
+        AVRational sar = SampleAspectKeepingDisplay(source, c.outWidth, c.outHeight);
+        EXPECT_TRUE(sar.num == c.expected.num && sar.den == c.expected.den)
+            << c.width << "x" << c.height << " -> " << c.outWidth << "x" << c.outHeight << " gave " << sar.num << ":"
+            << sar.den;
+    }
+    // The shape survives in the bitmap header of a type that carries extra bytes after it.
+    AM_MEDIA_TYPE divx = MakeCompressedVideoType(FourccFromText("DIVX"), 720, 576, 24, 400000, 0);
+    SetVideoTypeSampleAspect(&divx, AVRational{64, 45});
+    EXPECT_EQ(0, av_cmp_q(VideoTypeSampleAspect(divx), AVRational{64, 45}));
+    SetVideoTypeSampleAspect(&divx, AVRational{0, 1});
+    EXPECT_EQ(0, VideoTypeSampleAspect(divx).num);
+}
+
 TEST(MediaFormat, UncompressedVideoTypesReadBack)
 {
     VideoTypeFacts f;

@@ -60,6 +60,8 @@ TEST_F(AviPanelTest, FirstStartChoosesMpegLayerAndDivxAndStoresThem)
         video = LastContaining(videoNames, {"Div", "DIV"});
         ASSERT_GT(audio, 0);
         ASSERT_GT(video, 0);
+        // The audio rule's pick is MP3, the AVI default.
+        EXPECT_EQ(audioNames[size_t(audio)], "MPEG Layer-3");
         EXPECT_EQ(theSettings.Avi.AudioCompressorIndex, audio);
         EXPECT_EQ(theSettings.Avi.VideoCompressorIndex, video);
         EXPECT_EQ(panel.m_AudioCodecList.GetCurSel(), audio);

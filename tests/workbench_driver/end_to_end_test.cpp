@@ -46,8 +46,8 @@ TEST_F(EndToEndTest, ThreeClipsToEachFormat)
     };
     const FormatCase cases[] = {
         // First start: the last "Div" video compressor (MPEG-4) and the last "MPEG Layer" audio
-        // one (Layer II, listed after Layer-3).
-        {"AVI", "OutputFormat=0\n", "_ToAvi", {{".avi", "avi", "mpeg4", 0, 0, "mp2", 0}}},
+        // one (Layer-3, listed after Layer-2).
+        {"AVI", "OutputFormat=0\n", "_ToAvi", {{".avi", "avi", "mpeg4", 0, 0, "mp3", 0}}},
         {"MPEG-I", "OutputFormat=1\n[Mpeg]\nMPEGType=0\n", "_ToMpeg1", {{".mpg", "mpeg", "mpeg1video", 0, 0, "mp2", 0}}},
         {"MPEG-II", "OutputFormat=1\n[Mpeg]\nMPEGType=1\n", "_ToMpeg2",
          {{".mpg", "mpeg", "mpeg2video", 0, 0, "mp2", 0}}},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/naming_cases.h"
 #include "common/tempdir.h"
 #include "workbench/DiscClips.h"
 #include "workbench/OutputNaming.h"
@@ -377,5 +378,46 @@ TEST(DiscClips, CountsClipsAndTheirRanges)
             EXPECT_NEAR(range.start, c.clips[size_t(clip - 1)].start, 1e-9) << "clip " << clip;
             EXPECT_NEAR(range.end, c.clips[size_t(clip - 1)].end, 1e-9) << "clip " << clip;
         }
+    }
+}
+
+// The names the driver gives each job, from the same table morvane-batch's runs are checked
+// against: format and disc settings as the panels store them, the folder's files as they are.
+TEST(OutputNaming, NamesEveryJobOfTheSharedTable)
+{
+    const std::string folder = "/out/";
+    for (const NamingCase& c : NamingCases()) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> existing;
+        for (const std::string& name : c.existing) existing.insert(folder + name);
+        const PathExistsFn exists = ExistingNames(existing);
+        const std::string source = std::string("/clips/") + c.source;
+        const std::string format = c.format;
+        std::vector<std::string> names;
+        if (format == "avi" || format == "mpeg1" || format == "mpeg2" || format == "wmv") {
+            const int index = format == "avi" ? 0 : format == "wmv" ? 3 : 1;
+            names.push_back(MakeOutputName(folder, source, index, format == "mpeg2" ? 1 : 0, exists));
+        } else {
+            const int cdType = format == "vcd" ? 0 : format == "svcd" ? 1 : 2;
+            const int targetType = (cdType == 0 ? 1 : cdType == 1 ? 4 : 6) + (c.pal ? 1 : 0);
+            const bool split = c.splitMBytes > 0;
+            const int clips = DiscClipCount(c.duration, split, c.splitMBytes, SecondsPerMByte(targetType));
+            int counter = 0;
+            for (int clip = 1; clip <= clips; ++clip) {
+                const std::string name = MakeDiscOutputName(folder, source, clip, clips, clip > 1, cdType,
+                                                            split ? 1 : 0, counter, exists);
+                if (!IsDvdTarget(targetType)) {
+                    names.push_back(name);
+                    continue;
+                }
+                // A DVD job's result is its pair of elementary streams under the output's stem.
+                const std::string stem = name.substr(0, name.rfind('.'));
+                names.push_back(stem + ".m2v");
+                names.push_back(stem + ".mpa");
+            }
+        }
+        std::vector<std::string> expected;
+        for (const std::string& name : c.expected) expected.push_back(folder + name);
+        EXPECT_EQ(names, expected);
     }
 }

@@ -1,0 +1,315 @@
+// What readers that are not ours make of an output: ffprobe, GStreamer's discoverer and
+// mediainfo for the durations, a full decode by the ffmpeg command line, the display aspect,
+// where the last picture ends, the times of the flash and beep markers, PSNR against the
+// source. Each reader runs as a child process with an argument vector (never a shell) and
+// writes only into the test's directory. Everything runs on the test's thread.
+//
+// ExpectFaithful runs every check on one output; a case of any format is its conversion
+// followed by one call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion/media_tools.h"
+#include "fidelity/sources.h"
+
+#ifndef GST_DISCOVERER_PATH
+#define GST_DISCOVERER_PATH "/usr/bin/gst-discoverer-1.0"
+#endif
+#ifndef MEDIAINFO_PATH
+#define MEDIAINFO_PATH "/usr/bin/mediainfo"
+#endif
+
+namespace fidelity {
+
+using media_tools::Json;
+using media_tools::Run;
+using media_tools::ToolResult;
+
+// ---- Durations ------------------------------------------------------------------------
+
+struct Durations {
+    double ffprobe = NAN;    // the container's duration
+    double gst = NAN;        // gst-discoverer-1.0's "Duration:"
+    double mediainfo = NAN;  // mediainfo's General duration
+    double mediainfoVideo = NAN, mediainfoAudio = NAN;
+};
+
+// "0:00:04.284081632" -> 4.284...; NaN when absent.
+inline double GstClockTime(const std::string& text)
+{
+    size_t at = text.find("Duration: ");
+    if (at == std::string::npos) return NAN;
+    int h = 0, m = 0;
+    double s = 0;
+    if (std::sscanf(text.c_str() + at + 10, "%d:%d:%lf", &h, &m, &s) != 3) return NAN;
+    return h * 3600.0 + m * 60.0 + s;
+}
+
+inline Durations ReadDurations(const std::string& path, const std::string& dir)
+{
+    Durations d;
+    ToolResult probe = Run({FFPROBE_PATH, "-v", "error", "-show_entries", "format=duration", "-of",
+                            "default=noprint_wrappers=1:nokey=1", path},
+                           dir);
+    if (probe.exitCode == 0 && !probe.out.empty()) d.ffprobe = std::strtod(probe.out.c_str(), nullptr);
+    // The discoverer keeps its plugin registry under the test's directory, not the user's.
+    setenv("GST_REGISTRY", (dir + "/gst-registry.bin").c_str(), 1);
+    ToolResult gst = Run({GST_DISCOVERER_PATH, path}, dir);
+    if (gst.exitCode == 0) d.gst = GstClockTime(gst.out);
+    ToolResult info = Run({MEDIAINFO_PATH, "--Output=JSON", path}, dir);
+    if (info.exitCode == 0) {
+        Json root = Json::Parse(info.out);
+        for (const Json& track : root["media"]["track"].items) {
+            const std::string type = track["@type"].text;
+            double seconds = track["Duration"].Number();
+            if (type == "General") d.mediainfo = seconds;
+            if (type == "Video" && std::isnan(d.mediainfoVideo)) d.mediainfoVideo = seconds;
+            if (type == "Audio" && std::isnan(d.mediainfoAudio)) d.mediainfoAudio = seconds;
+        }
+    }
+    return d;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Durations& d)
+{
+    return os << "ffprobe " << d.ffprobe << " s, gst " << d.gst << " s, mediainfo " << d.mediainfo << " s (video "
+              << d.mediainfoVideo << ", audio " << d.mediainfoAudio << ")";
+}
+
+// ---- Decode, shape, ends --------------------------------------------------------------
+
+// What a full decode prints: must be nothing.
+inline std::string DecodeErrors(const std::string& path, const std::string& dir)
+{
+    ToolResult r = Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, dir);
+    std::string text = r.out + r.err;
+    if (r.exitCode != 0 && text.empty()) text = "ffmpeg exited with " + std::to_string(r.exitCode);
+    return text;
+}
+
+struct Shape {
+    int width = 0, height = 0;
+    double displayAspect = NAN;           // ffprobe: width × pixel aspect / height
+    double mediainfoDisplayAspect = NAN;  // mediainfo's DisplayAspectRatio
+};
+
+inline Shape ReadShape(const std::string& path, const std::string& dir)
+{
+    Shape s;
+    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                        "stream=width,height,sample_aspect_ratio", "-of", "json", path},
+                       dir);
+    Json root = Json::Parse(r.out);
+    if (!root["streams"].items.empty()) {
+        const Json& v = root["streams"].items[0];
+        s.width = int(v["width"].Integer());
+        s.height = int(v["height"].Integer());
+        std::string sarText = v["sample_aspect_ratio"].text;  // "64:45"
+        std::replace(sarText.begin(), sarText.end(), ':', '/');
+        double sar = media_tools::Rational(sarText);
+        if (!(sar > 0)) sar = 1.0;  // "0:1" or absent: square pixels
+        if (s.height > 0) s.displayAspect = s.width * sar / s.height;
+    }
+    ToolResult info = Run({MEDIAINFO_PATH, "--Output=JSON", path}, dir);
+    const Json infoRoot = Json::Parse(info.out);
+    for (const Json& track : infoRoot["media"]["track"].items)
+        if (track["@type"].text == "Video") {
+            s.mediainfoDisplayAspect = track["DisplayAspectRatio"].Number();
+            break;
+        }
+    return s;
+}
+
+// First timestamp of the file and end of its streams' last packets, seconds, as ffprobe reads
+// the packets.
+struct StreamSpan {
+    double start = NAN, end = NAN;
+};
+
+inline StreamSpan ReadSpan(const std::string& path, const char* stream, const std::string& dir)
+{
+    StreamSpan span;
+    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-select_streams", stream, "-show_entries",
+                        "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+                       dir);
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double pts = NAN, duration = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) < 1 || std::isnan(pts)) continue;
+        span.start = std::isnan(span.start) ? pts : std::min(span.start, pts);
+        span.end = std::isnan(span.end) ? pts + duration : std::max(span.end, pts + duration);
+    }
+    return span;
+}
+
+// ---- Markers --------------------------------------------------------------------------
+
+struct Markers {
+    std::vector<double> flashes;  // times of the first bright picture of each flash
+    std::vector<double> beeps;    // onset times of each beep
+};
+
+// A path as a filter option's value: quoted, with the few characters that end a quote refused.
+inline std::string FilterPath(const std::string& path)
+{
+    return path.find_first_of("'\\") == std::string::npos ? "'" + path + "'" : std::string();
+}
+
+// Times (seconds, in the file's own time line) where a value read per frame by a filter first
+// rises above `threshold` after having been below it.
+inline std::vector<double> Onsets(const std::string& graph, const std::string& tag, double threshold,
+                                  const std::string& dir)
+{
+    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-f", "lavfi", graph, "-show_entries",
+                        "frame=pts_time:frame_tags=" + tag, "-of", "csv=p=0"},
+                       dir);
+    std::vector<double> onsets;
+    bool above = false;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        double t = std::strtod(line.c_str(), nullptr);
+        std::string value = line.substr(comma + 1);
+        double v = value.find("inf") != std::string::npos ? -INFINITY : std::strtod(value.c_str(), nullptr);
+        if (v > threshold && !above) onsets.push_back(t);
+        above = v > threshold;
+    }
+    return onsets;
+}
+
+inline Markers ReadMarkers(const std::string& path, const std::string& dir)
+{
+    Markers m;
+    std::string quoted = FilterPath(path);
+    if (quoted.empty()) return m;
+    // A flash is a white picture: its mean luma is far above the test pattern's.
+    m.flashes = Onsets("movie=" + quoted + ",signalstats", "lavfi.signalstats.YAVG", 200, dir);
+    // A beep is loud against silence; 64-sample chunks place its onset within 1.5 ms.
+    m.beeps = Onsets("amovie=" + quoted + ",asetnsamples=n=64:p=0,astats=metadata=1:reset=1",
+                     "lavfi.astats.Overall.Peak_level", -20, dir);
+    return m;
+}
+
+// Beep minus flash for each flash, paired with the beep nearest it; NaN where none is within
+// half a marker period.
+inline std::vector<double> MarkerOffsets(const Markers& m)
+{
+    std::vector<double> offsets;
+    for (double flash : m.flashes) {
+        double best = NAN;
+        for (double beep : m.beeps)
+            if (std::fabs(beep - flash) < kMarkerPeriod / 2 && (std::isnan(best) || std::fabs(beep - flash) < std::fabs(best)))
+                best = beep - flash;
+        offsets.push_back(best);
+    }
+    return offsets;
+}
+
+// ---- Everything at once ---------------------------------------------------------------
+
+struct Expectations {
+    double minPsnr = 30.0;  // dB against the source; +inf: identical pictures
+    // Uncompressed outputs: at least what the ffmpeg command line scores when it writes the
+    // same format with these output options (e.g. "-c:v", "rawvideo", "-pix_fmt", "bgr24").
+    std::vector<std::string> ffmpegOwn;
+    // The output's picture size where it is not the source's (a chosen size); the display
+    // aspect is the source's either way.
+    int width = 0, height = 0;
+    double fps = 0;  // the output's rate where it is not the source's
+    bool markers = true;    // the A/V offset of the markers, within one frame
+    bool lastPicture = true;
+    bool aspect = true;
+};
+
+// What ExpectFaithful measured, for a case to print or to check further.
+struct Figures {
+    Durations durations;
+    Shape shape;
+    StreamSpan video, sourceVideo;
+    std::vector<double> offsets;
+    double psnr = NAN;
+    double ffmpegOwnPsnr = NAN;  // with Expectations::ffmpegOwn
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Figures& f)
+{
+    os << f.durations << "; " << f.shape.width << "x" << f.shape.height << " aspect " << f.shape.displayAspect
+       << " (mediainfo " << f.shape.mediainfoDisplayAspect << "); last picture ends " << f.video.end << " s (source "
+       << f.sourceVideo.end << "); PSNR " << f.psnr << " dB";
+    if (!std::isnan(f.ffmpegOwnPsnr)) os << " (ffmpeg's own " << f.ffmpegOwnPsnr << " dB)";
+    os << "; marker offsets";
+    for (double o : f.offsets) os << " " << o * 1000 << " ms";
+    return os;
+}
+
+// Every check of one output against its source: the three readers agree on the duration
+// within 0.1 s, a full decode prints nothing, the display aspect is the source's, the last
+// picture ends within one frame of the source's, the markers' A/V offset is within one frame,
+// and the pictures score at least `e.minPsnr` against the source.
+inline Figures ExpectFaithful(const std::string& output, const std::string& sourcePath, const Source& source,
+                              const Expectations& e, const std::string& dir)
+{
+    Figures f;
+    const double fps = e.fps > 0 ? e.fps : source.fps;
+    const double frame = 1.0 / fps;
+
+    f.durations = ReadDurations(output, dir);
+    EXPECT_NEAR(f.durations.gst, f.durations.ffprobe, 0.1) << f.durations;
+    EXPECT_NEAR(f.durations.mediainfo, f.durations.ffprobe, 0.1) << f.durations;
+    EXPECT_EQ(DecodeErrors(output, dir), "");
+
+    f.shape = ReadShape(output, dir);
+    const int width = e.width ? e.width : source.width, height = e.height ? e.height : source.height;
+    EXPECT_EQ(f.shape.width, width);
+    EXPECT_EQ(f.shape.height, height);
+    if (e.aspect) {
+        EXPECT_NEAR(f.shape.displayAspect, source.DisplayAspect(), 0.01) << "ffprobe";
+        EXPECT_NEAR(f.shape.mediainfoDisplayAspect, source.DisplayAspect(), 0.01) << "mediainfo";
+    }
+
+    // Pictures are compared from each file's first one: containers place the first picture
+    // where they like (ASF behind its audio's priming, MPEG after a preroll).
+    f.video = ReadSpan(output, "v:0", dir);
+    if (e.lastPicture) {
+        f.sourceVideo = ReadSpan(sourcePath, "v:0", dir);
+        EXPECT_NEAR(f.video.end - f.video.start, f.sourceVideo.end - f.sourceVideo.start, frame + 1e-3)
+            << "last picture, from the first";
+    }
+
+    if (e.markers) {
+        Markers m = ReadMarkers(output, dir);
+        // One at every whole period from the first on, before the end.
+        EXPECT_EQ(m.flashes.size(), size_t(std::ceil(source.seconds / kMarkerPeriod) - 1)) << "flashes";
+        f.offsets = MarkerOffsets(m);
+        for (double o : f.offsets) EXPECT_LE(std::fabs(o), frame) << "A/V offset of a marker, s";
+    }
+
+    f.psnr = media_tools::Psnr(FFMPEG_PATH, output, sourcePath, width, height, fps, dir);
+    if (!e.ffmpegOwn.empty()) {
+        std::string own = dir + "/ffmpeg-own" + output.substr(output.rfind('.'));
+        std::vector<std::string> argv = {FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", sourcePath};
+        argv.insert(argv.end(), e.ffmpegOwn.begin(), e.ffmpegOwn.end());
+        if (e.width) argv.insert(argv.end(), {"-s", std::to_string(width) + "x" + std::to_string(height)});
+        argv.push_back(own);
+        EXPECT_EQ(Run(argv, dir).exitCode, 0) << "ffmpeg's own output";
+        f.ffmpegOwnPsnr = media_tools::Psnr(FFMPEG_PATH, own, sourcePath, width, height, fps, dir);
+        EXPECT_GE(f.psnr, f.ffmpegOwnPsnr - 0.01) << "ffmpeg's own scores " << f.ffmpegOwnPsnr;
+    } else if (std::isinf(e.minPsnr))
+        EXPECT_TRUE(std::isinf(f.psnr)) << f.psnr;
+    else
+        EXPECT_GE(f.psnr, e.minPsnr);
+    return f;
+}
+
+}  // namespace fidelity
