@@ -65,7 +65,10 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
         else
             m_rate = AVRational{25, 1};
     }
-    m_tolerance = FrameMatchTolerance(m_rate, sourceRate);
+    // Each output picture shows the source frame due nearest its time: a frame is taken up
+    // to (not at) half an output picture early, as FFmpeg's own rate conversion does. Capped at
+    // half a source frame, a frame that a slower output shows early went to the picture after.
+    m_tolerance = GridTime(1, m_rate) / 2;
     m_firstIndex = GridIndexAtOrAfter(range.start, m_rate);
     if (std::isfinite(range.end)) m_endIndex = std::max(m_firstIndex, GridIndexAtOrAfter(range.end, m_rate));
 
@@ -212,7 +215,7 @@ void VideoStage::RateLoop()
         double seconds = FrameSeconds(next->get());
         if (!current && m_keepsTimes) n = std::max(n, GridIndexAtOrAfter(seconds - m_tolerance, m_rate));
         bool failed = false;
-        while (current && n < m_endIndex && GridTime(n, m_rate) + m_tolerance < seconds) {
+        while (current && n < m_endIndex && GridTime(n, m_rate) + m_tolerance <= seconds) {
             if (!shown) shown = Convert(current.get());
             if (!shown || !Emit(shown.get(), n)) {
                 failed = true;
