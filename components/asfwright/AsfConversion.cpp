@@ -10,12 +10,15 @@
 
 #include "media/source_reader.h"
 #include "media/transcode_job.h"
+#include "win/files.h"
+#include "win/owned_files.h"
 
 namespace {
 
 constexpr const char* kRawPictureTag = "0x30323449";  // FOURCC 'I420', as ASF readers know raw pictures
 
-std::string DirectoryOf(const std::string& path)
+// The folder part of a path ("." for a bare name), as stat takes it.
+std::string FolderOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -23,30 +26,10 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa {
-    }, sb{};
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool IsDirectory(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 TranscodeVideoSettings VideoSettingsFor(const WmvEncodeSettings& s)
@@ -90,8 +73,8 @@ TranscodeAudioSettings AudioSettingsFor(const WmvEncodeSettings& s)
 struct AsfConversion::Impl {
     TranscodeJob job;
     TranscodeControl control;
-    double duration = 0.0;       // known from the source before the pipeline runs
-    bool outputExisted = false;  // then a failure leaves it alone: it is not ours to remove
+    double duration = 0.0;  // known from the source before the pipeline runs
+    OutputCommit output;    // the job writes under its temporary name
     std::thread worker;
     TranscodeResult result;
     std::atomic<bool> ran{false};
@@ -129,12 +112,20 @@ bool AsfConversion::Open(const AsfConversionRequest& request, std::unique_ptr<As
         *error = {kBadSetting, "The start time is past the end of the source."};
         return false;
     }
-    if (SameFile(request.source, request.output) || SameFile(reader->OpenedPath(), request.output)) {
+    OutputCommit output({request.output});
+    if (!output.ClashWithSource(request.source).empty() || !output.ClashWithSource(reader->OpenedPath()).empty()) {
         *error = {kBadSetting, "The output file is the source file."};
         return false;
     }
-    if (!IsDirectory(DirectoryOf(request.output))) {
+    if (!IsDirectory(FolderOf(request.output))) {
         *error = {HRESULT_FROM_WIN32(3), "The folder of the output file \"" + request.output + "\" does not exist."};
+        return false;
+    }
+
+    // A temporary that an earlier run left (a crash, a killed process) makes way.
+    if (!output.Begin()) {
+        *error = {HRESULT_FROM_WIN32(GetLastError()),
+                  "The temporary file " + output.Temporary(0) + " beside the output cannot be replaced."};
         return false;
     }
 
@@ -146,11 +137,11 @@ bool AsfConversion::Open(const AsfConversionRequest& request, std::unique_ptr<As
     if (hasVideo) job.video = VideoSettingsFor(request.settings);
     if (hasAudio) job.audio = AudioSettingsFor(request.settings);
     job.combined.format = "asf";
-    job.combined.path = request.output;
+    job.combined.path = output.Temporary(0);
     double end =
         request.endTime > request.startTime && (length <= 0.0 || request.endTime < length) ? request.endTime : length;
     impl->duration = std::max(0.0, end - request.startTime);
-    impl->outputExisted = Exists(request.output);
+    impl->output = std::move(output);
     out->reset(new AsfConversion(std::move(impl)));
     return true;
 }
@@ -161,12 +152,13 @@ void AsfConversion::Run(HWND notify, UINT message, WPARAM wParam)
     impl->ran = true;
     impl->worker = std::thread([impl, notify, message, wParam] {
         TranscodeResult result = RunTranscode(impl->job, impl->control);
-        const std::string& path = impl->job.combined.path;
-        if (FAILED(result.hr) && result.hr != E_ABORT) {
-            // A failed job leaves no incomplete file of its own making behind.
-            if (!impl->outputExisted && IsRegularFile(path)) std::remove(path.c_str());
-        } else if (result.hr == E_ABORT) {
-            result = {};  // stopped: what was written is a complete, shorter file
+        bool stopped = result.hr == E_ABORT;
+        if (stopped) result = {};  // what was written is a complete, shorter file
+        if (FAILED(result.hr) || (stopped && impl->control.WroteNothing())) {
+            impl->output.Discard();  // the final name keeps what it held
+        } else if (!impl->output.Commit()) {
+            result = {HRESULT_FROM_WIN32(GetLastError()),
+                      "The converted file could not be given its name " + impl->output.Outputs()[0] + "."};
         }
         impl->result = std::move(result);
         PostMessage(notify, message, wParam, 0);  // fails harmlessly once the control is gone

@@ -10,8 +10,9 @@
 // soon; the file is then finished with what was written, so it stays readable. Wait joins the
 // worker. The destructor cancels and waits.
 //
-// A job that fails while it runs removes the output file it made, so no broken file is left
-// behind; a file that was there before the job is left alone.
+// The job writes under the output's hidden temporary name (win/owned_files.h) and renames it
+// over the output when it ends, normally or by Cancel; a job that fails (or is cancelled before
+// it wrote anything) removes it, and a file that was there before the job is left alone.
 //
 // Threads: Open, Run, Wait, Result and the destructor on the apartment thread; Cancel,
 // Progress and Duration on any thread. The worker runs the pipeline, which has threads of its

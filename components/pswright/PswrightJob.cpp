@@ -1,20 +1,9 @@
 #include "PswrightJob.h"
 
-#include <sys/stat.h>
-
 #include "IPswrightObj.h"
 #include "PswrightProbe.h"
 #include "media/mediatypes.h"
-
-namespace {
-
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
+#include "win/files.h"
 
 void PswrightEventQueue::Post(PswrightEvent event)
 {
@@ -34,8 +23,13 @@ std::optional<PswrightEvent> PswrightEventQueue::Pop()
     return event;
 }
 
-CPswrightJob::CPswrightJob(PswrightJobRequest request, std::shared_ptr<PswrightEventQueue> events)
-    : m_request(std::move(request)), m_events(std::move(events))
+OutputCommit PswrightJobFiles(const std::string& outputFile)
+{
+    return OutputCommit({outputFile, VideoStreamFile(outputFile), AudioStreamFile(outputFile)});
+}
+
+CPswrightJob::CPswrightJob(PswrightJobRequest request, OutputCommit files, std::shared_ptr<PswrightEventQueue> events)
+    : m_request(std::move(request)), m_files(std::move(files)), m_events(std::move(events))
 {
 }
 
@@ -90,6 +84,13 @@ void CPswrightJob::Work()
     facts.displayAspect = probe.displayAspect;
     PswrightPlan plan = MakePswrightPlan(m_request.settings, facts, m_request.sourceFile, m_request.outputFile,
                                          m_request.startTime, m_request.endTime);
+    // Every file goes under its temporary name until the job ends.
+    std::string videoFile = m_files.Temporary(kJobVideoFile), audioFile = m_files.Temporary(kJobAudioFile);
+    plan.encode.videoFile.path = videoFile;
+    plan.encode.audioFile.path = audioFile;
+    for (MultiplexInput& input : plan.join.inputs)
+        input.path = input.path == VideoStreamFile(m_request.outputFile) ? videoFile : audioFile;
+    plan.join.output.path = m_files.Temporary(kJobOutputFile);
 
     if (m_encode.IsCancelled()) {
         Finish({E_ABORT, ""});
@@ -98,18 +99,46 @@ void CPswrightJob::Work()
     m_events->Post({DISPID_PSW_ABOUTTORUN, 0, ""});
     m_events->Post({DISPID_PSW_STATUSMESSAGE, 1, "Encoding..."});
     TranscodeResult result = RunTranscode(plan.encode, m_encode);
-    if (FAILED(result.hr) || !plan.multiplex || m_join.IsCancelled()) {
-        Finish(m_join.IsCancelled() && SUCCEEDED(result.hr) ? TranscodeResult{E_ABORT, ""} : result);
+    if (FAILED(result.hr) && result.hr != E_ABORT) {
+        m_files.Discard();
+        Finish(result);
         return;
     }
+    if (m_encode.WroteNothing()) {  // stopped before the first frame: nothing to keep
+        m_files.Discard();
+        Finish({E_ABORT, ""});
+        return;
+    }
+    Finish(Keep(plan));
+}
 
+TranscodeResult CPswrightJob::Keep(PswrightPlan& plan)
+{
+    if (!plan.multiplex) {
+        if (!m_files.Commit())
+            return {HRESULT_FROM_WIN32(GetLastError()), "The encoded files could not be given their names."};
+        return {m_encode.IsCancelled() ? E_ABORT : S_OK, ""};
+    }
     m_events->Post({DISPID_PSW_STATUSMESSAGE, 2, "Multiplexing..."});
     // A stream the source lacked (outside the disc targets, which fill it) has no file.
     std::vector<MultiplexInput> inputs;
     for (const MultiplexInput& input : plan.join.inputs)
         if (FileExists(input.path)) inputs.push_back(input);
     plan.join.inputs = std::move(inputs);
-    Finish(RunMultiplex(plan.join, m_join));
+    // After a stop during the encoding what was encoded is still joined, so that the output
+    // holds it; a stop during the joining ends it with the trailer written.
+    TranscodeControl afterStop;
+    bool stopped = m_encode.IsCancelled();
+    TranscodeResult result = RunMultiplex(plan.join, stopped ? afterStop : m_join);
+    if (FAILED(result.hr) && result.hr != E_ABORT) {
+        m_files.Discard();
+        return result;
+    }
+    // The elementary files stay beside the output, as the host expects to find and remove them.
+    if (!m_files.Commit())
+        return {HRESULT_FROM_WIN32(GetLastError()),
+                "The output file " + m_request.outputFile + " could not be given its name."};
+    return {stopped || m_join.IsCancelled() ? E_ABORT : S_OK, ""};
 }
 
 // A stop is no failure: the job ends with Complete alone.

@@ -6,7 +6,7 @@
 //
 // Events of a job, in this order: AboutToRun; StatusMessage(1, "Encoding..."); with Multiplex
 // StatusMessage(2, "Multiplexing..."); Complete. A failure raises Error(HRESULT, text) and then
-// Complete; a stop raises Complete alone.
+// Complete; a stop raises Complete alone, once what was written is in place.
 //
 // Ownership: the control owns the job and shares the event queue with it; the worker thread
 // lives no longer than the job. Threads: Start, Stop and the destructor on the apartment
@@ -27,6 +27,7 @@
 #include "com/dispatch.h"
 #include "media/transcode_job.h"
 #include "win/messages.h"
+#include "win/owned_files.h"
 
 // The wake-up message of a control's window: one event is waiting.
 constexpr UINT WM_PSWRIGHT_EVENT = WM_APP + 0x150;
@@ -59,9 +60,20 @@ struct PswrightJobRequest {
     double endTime = 0.0;
 };
 
+// Every file a job writes, by its final name: the output, then the two elementary-stream files
+// (index kJobVideoFile, kJobAudioFile). The job writes each under its temporary name
+// (win/owned_files.h) and renames them into place when it ends: the elementary files, and with
+// Multiplex the output joined from them. A stop keeps what was written (joined first); a
+// failure keeps nothing and leaves every final name as it was.
+constexpr size_t kJobOutputFile = 0;
+constexpr size_t kJobVideoFile = 1;
+constexpr size_t kJobAudioFile = 2;
+OutputCommit PswrightJobFiles(const std::string& outputFile);
+
 class CPswrightJob {
 public:
-    CPswrightJob(PswrightJobRequest request, std::shared_ptr<PswrightEventQueue> events);
+    // `files`: PswrightJobFiles of the output, checked against the source and begun.
+    CPswrightJob(PswrightJobRequest request, OutputCommit files, std::shared_ptr<PswrightEventQueue> events);
     ~CPswrightJob();  // stops the job
     CPswrightJob(const CPswrightJob&) = delete;
     CPswrightJob& operator=(const CPswrightJob&) = delete;
@@ -79,9 +91,12 @@ public:
 
 private:
     void Work();  // worker thread
+    // Joins what the encoding wrote into the output, then renames the job's files into place.
+    TranscodeResult Keep(PswrightPlan& plan);
     void Finish(const TranscodeResult& result);
 
     PswrightJobRequest m_request;
+    OutputCommit m_files;  // worker thread once started
     std::shared_ptr<PswrightEventQueue> m_events;
     TranscodeControl m_encode;
     TranscodeControl m_join;

@@ -4,6 +4,8 @@
 
 #include "PswrightModule.h"
 #include "PswrightProbe.h"
+#include "media/source_reader.h"
+#include "win/files.h"
 
 namespace {
 
@@ -187,7 +189,26 @@ HRESULT PswrightObj::StartConversion(VARIANT_BOOL* pStarted)
         RefuseJob(HRESULT_FROM_WIN32(3), "The output folder " + folder + " does not exist.");
         return S_OK;
     }
-    m_pJob = std::make_unique<CPswrightJob>(std::move(request), m_events);
+    // No file the job writes (the output, its elementary files, their temporaries) may be the
+    // source, under any spelling: checked before anything is deleted, created or opened.
+    OutputCommit files = PswrightJobFiles(request.outputFile);
+    std::string clash = files.ClashWithSource(request.sourceFile);
+    std::string entry;  // what a playlist source stands for is the source as well
+    if (clash.empty() && SUCCEEDED(ResolveSourcePath(request.sourceFile, &entry)) && entry != request.sourceFile)
+        clash = files.ClashWithSource(entry);
+    if (!clash.empty()) {
+        bool output = clash == request.outputFile || clash == files.Temporary(kJobOutputFile);
+        RefuseJob(E_INVALIDARG, output ? "The output file is the source file."
+                                       : "The file " + clash + " that this job writes beside the output is the source file.");
+        return S_OK;
+    }
+    // Temporaries an earlier run left (a crash, a killed process) make way.
+    if (!files.Begin()) {
+        RefuseJob(HRESULT_FROM_WIN32(GetLastError()),
+                  "A temporary file beside the output " + request.outputFile + " cannot be replaced.");
+        return S_OK;
+    }
+    m_pJob = std::make_unique<CPswrightJob>(std::move(request), std::move(files), m_events);
     m_pJob->Start();
     if (pStarted) *pStarted = VARIANT_TRUE;
     return S_OK;

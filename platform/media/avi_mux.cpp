@@ -129,6 +129,7 @@ void* AviMuxFilter::GetInterface(REFIID riid)
     if (void* p = GetFilterInterface(riid)) return p;
     if (riid == IID_IMediaSeeking) return static_cast<IMediaSeeking*>(this);
     if (riid == IID_IAMFilterMiscFlags) return static_cast<IAMFilterMiscFlags*>(this);
+    if (riid == IID_IAviMuxWritten) return static_cast<IAviMuxWritten*>(this);
     return nullptr;
 }
 
@@ -205,6 +206,18 @@ int64_t AviMuxFilter::SeekBytes(int64_t offset, int whence)
     return int64_t(position);
 }
 
+HRESULT AviMuxFilter::GetChunksWritten(REFGUID majortype, LONGLONG* count)
+{
+    if (!count) return E_POINTER;
+    if (majortype == MEDIATYPE_Video)
+        *count = m_videoChunks.load();
+    else if (majortype == MEDIATYPE_Audio)
+        *count = m_audioChunks.load();
+    else
+        return E_INVALIDARG;
+    return S_OK;
+}
+
 HRESULT AviMuxFilter::OnActive()
 {
     std::lock_guard lock(m_lock);
@@ -217,6 +230,8 @@ HRESULT AviMuxFilter::StartMuxer()
 {
     FreeMuxer();
     m_position.store(0);
+    m_videoChunks.store(0);
+    m_audioChunks.store(0);
     m_writeError = S_OK;
     m_finished = m_failed = m_headerWritten = false;
     if (!m_output.Sink()) return VFW_E_NOT_CONNECTED;
@@ -388,6 +403,7 @@ HRESULT AviMuxFilter::WriteQueued(bool drain)
         av_packet_free(&q.packet);
         if (err < 0) return FAILED(m_writeError) ? m_writeError : HresultFromAVError(err, E_FAIL);
         next->written = std::max(next->written, q.stop);
+        ++(next->format.kind == AVMEDIA_TYPE_VIDEO ? m_videoChunks : m_audioChunks);
         UpdatePosition();
     }
 }

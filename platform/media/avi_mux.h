@@ -51,7 +51,7 @@ private:
     ComPtr<IFileSinkStream> m_sink;
 };
 
-class AviMuxFilter : public BaseFilter, public IMediaSeeking, public IAMFilterMiscFlags {
+class AviMuxFilter : public BaseFilter, public IMediaSeeking, public IAMFilterMiscFlags, public IAviMuxWritten {
 public:
     AviMuxFilter();
     ~AviMuxFilter();
@@ -68,6 +68,9 @@ public:
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
+
+    // IAviMuxWritten
+    HRESULT GetChunksWritten(REFGUID majortype, LONGLONG* count) override;
 
     // Apartment thread: an input got connected; keeps one free input at the end.
     void InputConnected();
@@ -124,4 +127,6 @@ private:
     bool m_finished = false;
     bool m_failed = false;
     std::atomic<REFERENCE_TIME> m_position{0};
+    std::atomic<LONGLONG> m_videoChunks{0};
+    std::atomic<LONGLONG> m_audioChunks{0};
 };

@@ -57,6 +57,16 @@ struct ICaptureGraphBuilder2 : IUnknown {
                                  IBaseFilter* sink) = 0;
 };
 
+// Asked of the AVI multiplexer: the chunks of each kind written to the file in the latest run
+// (kept after it stopped, reset when the next run starts), so that a run that wrote no picture
+// is known for what it is. Any thread.
+struct IAviMuxWritten : IUnknown {
+    static constexpr GUID iid = MakeGuid("{6C1F0B7A-3E52-4D8B-A7C4-52E1D09B3F6E}");
+    // `majortype`: MEDIATYPE_Video or MEDIATYPE_Audio (E_INVALIDARG otherwise).
+    virtual HRESULT GetChunksWritten(REFGUID majortype, LONGLONG* count) = 0;
+};
+inline constexpr const GUID& IID_IAviMuxWritten = IAviMuxWritten::iid;
+
 inline constexpr CLSID CLSID_CaptureGraphBuilder2 = MakeGuid("{BF87B6E1-8C27-11D0-B3F0-00AA003761C5}");
 inline constexpr CLSID CLSID_AviDest = MakeGuid("{E2510970-F137-11CE-8B67-00AA00A3F1A6}");
 inline constexpr CLSID CLSID_FileWriter = MakeGuid("{8596E5F0-0DA5-11D0-BD21-00A0C911CE86}");

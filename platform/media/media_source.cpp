@@ -230,11 +230,13 @@ void MediaSourceFilter::ReadLoop()
 {
     AVFormatContext* ctx = m_reader->Format();
     AVPacketPtr packet = MakePacket();
+    SourceReadState state;
     for (;;) {
-        int err = av_read_frame(ctx, packet.get());
-        if (err < 0) {
-            if (err != AVERROR_EOF && !(ctx->pb && avio_feof(ctx->pb))) {
-                Fail(HresultFromAVError(err, VFW_E_INVALID_FILE_FORMAT));
+        // Damaged packets are passed over; only a read error of the file ends the run early.
+        HRESULT read = ReadSourcePacket(ctx, packet.get(), &state);
+        if (read != S_OK) {
+            if (FAILED(read)) {
+                Fail(read);
                 for (Output& o : m_outputs)
                     if (o.packets) o.packets->Abort();
                 return;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,8 @@ namespace {
 
 // Counting video packets reads the file; beyond this many the rate comes from their span.
 constexpr int64_t kMaxCountedPackets = 20000;
+// Damaged packets passed over in a row before the rest of the file counts as unreadable.
+constexpr int kMaxDamagedInARow = 1000;
 
 bool IsRateUsable(AVRational rate, AVRational timeBase)
 {
@@ -103,6 +106,32 @@ double StreamLength(const AVFormatContext* ctx, const AVStream* s)
     if (s->duration != AV_NOPTS_VALUE && s->duration > 0) return double(s->duration) * av_q2d(s->time_base);
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) return double(ctx->duration) / AV_TIME_BASE;
     return 0.0;
+}
+
+// The length of streams whose container does not tell it (a partly downloaded file: the
+// header's play time is dropped when the data stops short): the end of the last packet read of
+// each stream, from the container's start. Reads the file on a demuxer of its own.
+void ScanStreamEnds(const std::string& path, std::vector<double>* lengths)
+{
+    IoPtr io;
+    AVFormatInputPtr format;
+    if (FAILED(OpenDemuxer(path, &io, &format))) return;
+    lengths->assign(format->nb_streams, 0.0);
+    double origin = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0.0;
+    AVPacketPtr packet = MakePacket();
+    SourceReadState state;
+    while (ReadSourcePacket(format.get(), packet.get(), &state) == S_OK) {
+        int index = packet->stream_index;
+        if (index >= 0 && index < int(format->nb_streams)) {
+            const AVStream* s = format->streams[index];
+            int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (t != AV_NOPTS_VALUE) {
+                double end = double(t + std::max<int64_t>(0, packet->duration)) * av_q2d(s->time_base) - origin;
+                (*lengths)[index] = std::max((*lengths)[index], end);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
 }
 
 // Video packets of stream `index` over the whole file (or the first kMaxCountedPackets),
@@ -193,6 +222,73 @@ AM_MEDIA_TYPE AudioStreamType(const AVCodecParameters* p)
 
 }  // namespace
 
+namespace {
+
+void Remember(const AVFormatContext* format, const AVPacket* packet, SourceReadState* state)
+{
+    if (packet->pos >= 0) state->lastPacket = packet->pos;
+    int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (t != AV_NOPTS_VALUE && packet->stream_index >= 0 && packet->stream_index < int(format->nb_streams))
+        state->lastTime = av_rescale_q(t, format->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
+}
+
+// After damage the demuxer cannot read past: reading goes on from a little after the last good
+// packet's time, a little further each time the demuxer lands before it again. S_FALSE when
+// nothing readable is left.
+HRESULT ResyncAfterDamage(AVFormatContext* format, AVPacket* packet, SourceReadState* state)
+{
+    if (state->lastTime == AV_NOPTS_VALUE) return S_FALSE;
+    int64_t end = format->duration > 0 ? (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0) +
+                                             format->duration
+                                       : INT64_MAX;
+    int64_t step = AV_TIME_BASE / 10;
+    for (int attempt = 0; attempt < 12; ++attempt, step *= 2) {
+        int64_t target = state->lastTime + step;
+        if (target > end) return S_FALSE;
+        if (av_seek_frame(format, -1, target, 0) < 0) return S_FALSE;
+        int err = av_read_frame(format, packet);
+        if (err < 0) {
+            if (format->pb && format->pb->error < 0 && format->pb->error != AVERROR_EOF) return kSourceReadError;
+            continue;
+        }
+        if (packet->pos >= 0 && packet->pos <= state->lastPacket) {
+            av_packet_unref(packet);
+            continue;
+        }
+        Remember(format, packet, state);
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+}  // namespace
+
+HRESULT ReadSourcePacket(AVFormatContext* format, AVPacket* packet, SourceReadState* state)
+{
+    int64_t lastPosition = -1;
+    for (int damaged = 0;;) {
+        int err = av_read_frame(format, packet);
+        if (err >= 0) {
+            Remember(format, packet, state);
+            return S_OK;
+        }
+        if (err == AVERROR(EAGAIN)) continue;
+        AVIOContext* pb = format->pb;
+        // The I/O layer keeps its own error apart from the end of the data.
+        if (pb && pb->error < 0 && pb->error != AVERROR_EOF) return kSourceReadError;
+        if (err == AVERROR_EOF || (pb && avio_feof(pb))) {
+            // The true end, or a damaged length field that sent the demuxer beyond it.
+            int64_t size = pb ? avio_size(pb) : -1;
+            if (pb && size > 0 && avio_tell(pb) > size) return ResyncAfterDamage(format, packet, state);
+            return S_FALSE;
+        }
+        // Damaged data: the demuxer goes on after it, as long as it moves through the file.
+        int64_t position = pb ? avio_tell(pb) : -1;
+        if (position <= lastPosition || ++damaged > kMaxDamagedInARow) return ResyncAfterDamage(format, packet, state);
+        lastPosition = position;
+    }
+}
+
 double EstimateFrameRate(const FrameRateEvidence& e)
 {
     if (IsRateUsable(e.averageRate, e.timeBase)) return av_q2d(e.averageRate);
@@ -266,6 +362,7 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
     std::unique_ptr<SourceReader> reader(new SourceReader());
     reader->m_openedPath = file;
     AVFormatContext* ctx = format.get();
+    std::vector<double> scanned;  // read only when a stream's length is unknown
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* s = ctx->streams[i];
         if (!IsUsableStream(s)) continue;
@@ -273,6 +370,10 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
         SourceStream stream;
         stream.index = int(i);
         stream.length = StreamLength(ctx, s);
+        if (!(stream.length > 0)) {
+            if (scanned.empty()) ScanStreamEnds(file, &scanned);
+            if (i < scanned.size()) stream.length = scanned[i];
+        }
         if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (p->width <= 0 || p->height <= 0) return VFW_E_INVALID_FILE_FORMAT;
             FrameRateEvidence e;

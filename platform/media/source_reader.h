@@ -64,6 +64,26 @@ private:
 // filter of its extension resolves it to (see above).
 HRESULT ResolveSourcePath(const std::string& path, std::string* resolved);
 
+// One packet of a conversion's reading: a damaged packet that the demuxer reports is passed
+// over as long as the reading moves on; damage the demuxer cannot get past (a length field that
+// sends it beyond the end of the file) is passed over by going on a little after the last good
+// packet's time. The end of the data, a cut-off tail included, is the end. Only a read error of
+// the file itself ends the reading early.
+//   S_OK      `packet` holds the next packet
+//   S_FALSE   the end: nothing more can be read
+//   kSourceReadError  the file could not be read further (an I/O error)
+// `state` belongs to one demuxer's reading from its current position: reset it (a fresh one)
+// after a seek.
+inline constexpr HRESULT kSourceReadError = HRESULT(0x8007001E);  // HRESULT_FROM_WIN32(ERROR_READ_FAULT)
+inline constexpr const char* kSourceReadErrorText =
+    "The source file could not be read further: reading it failed (an error of the disk or the file system). The "
+    "conversion ended there.";
+struct SourceReadState {
+    int64_t lastPacket = -1;               // file position of the last good packet
+    int64_t lastTime = AV_NOPTS_VALUE;     // its time, AV_TIME_BASE units
+};
+HRESULT ReadSourcePacket(AVFormatContext* format, AVPacket* packet, SourceReadState* state);
+
 // The frame-rate rule. Evidence about one video stream, best first:
 //   1. the stream's average rate, unless it is the container's time base inverted (ASF's
 //      1/1000 gives 1000, which is never a frame rate);

@@ -30,6 +30,10 @@
 // picture is copied on the way). Codecs use their own threads (thread_count 0). A muxer that
 // holds both streams is guarded by its own lock.
 //
+// Nothing converted: a job whose source has video but that wrote no picture of it (or, from a
+// source with sound only, no sound) fails with kNothingConvertedText, though the file it wrote
+// may be well formed: a header and no frames is no conversion.
+//
 // Stopping: TranscodeControl::Cancel from any thread. Queued frames are dropped, the encoders
 // are drained and the trailers written within a second, so what was written stays a valid file;
 // the result is then E_ABORT. A failure anywhere stops the whole job the same way and its
@@ -139,15 +143,34 @@ public:
     double Progress() const { return m_progress.load(); }
     double Duration() const { return m_duration.load(); }
 
+    // Once the job has ended: packets of each kind written to its files. A stopped job that
+    // wrote none has nothing worth keeping.
+    int64_t VideoPacketsWritten() const { return m_videoPackets.load(); }
+    int64_t AudioPacketsWritten() const { return m_audioPackets.load(); }
+    bool WroteNothing() const { return VideoPacketsWritten() == 0 && AudioPacketsWritten() == 0; }
+
     // For the pipeline.
     void SetProgress(double seconds) { m_progress.store(seconds); }
     void SetDuration(double seconds) { m_duration.store(seconds); }
+    void SetWritten(int64_t video, int64_t audio)
+    {
+        m_videoPackets.store(video);
+        m_audioPackets.store(audio);
+    }
 
 private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<double> m_progress{0.0};
     std::atomic<double> m_duration{0.0};
+    std::atomic<int64_t> m_videoPackets{0};
+    std::atomic<int64_t> m_audioPackets{0};
 };
+
+inline constexpr HRESULT kNothingConverted = static_cast<HRESULT>(0x8004022F);  // VFW_E_INVALID_FILE_FORMAT
+inline constexpr const char* kNothingConvertedVideoText =
+    "Nothing was converted: no picture of the source file could be decoded. The file may be damaged.";
+inline constexpr const char* kNothingConvertedAudioText =
+    "Nothing was converted: no sound of the source file could be decoded. The file may be damaged.";
 
 // Runs `job` on the calling thread and the pipeline's own threads; blocks until it has ended.
 TranscodeResult RunTranscode(const TranscodeJob& job, TranscodeControl& control);

@@ -120,8 +120,11 @@ HRESULT TranscodeOutput::Write(AVPacket* packet, int streamIndex, AVRational tim
     }
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
+    AVMediaType kind = stream->codecpar->codec_type;
     int err = av_interleaved_write_frame(m_context, packet);  // takes the packet's reference
     if (err < 0) return HresultFromAVError(err, E_FAIL);
+    if (kind == AVMEDIA_TYPE_VIDEO) ++m_videoPackets;
+    if (kind == AVMEDIA_TYPE_AUDIO) ++m_audioPackets;
     return S_OK;
 }
 

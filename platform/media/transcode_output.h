@@ -7,6 +7,7 @@
 // one thread (the job's); Write from any.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,11 @@ public:
     void Discard();
 
     const std::string& Path() const { return m_destination.path; }
+    // Packets written so far of the streams of one kind (AVMEDIA_TYPE_VIDEO, _AUDIO). Any thread.
+    int64_t PacketsWritten(AVMediaType kind) const
+    {
+        return kind == AVMEDIA_TYPE_VIDEO ? m_videoPackets.load() : kind == AVMEDIA_TYPE_AUDIO ? m_audioPackets.load() : 0;
+    }
 
 private:
     TranscodeOutput() = default;
@@ -55,6 +61,8 @@ private:
     bool m_headerWritten = false;
     bool m_finished = false;
     std::mutex m_writeLock;  // guards the muxer while packets are written
+    std::atomic<int64_t> m_videoPackets{0};
+    std::atomic<int64_t> m_audioPackets{0};
 };
 
 // `options` as an AVDictionary (the caller frees it with av_dict_free).

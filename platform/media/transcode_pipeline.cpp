@@ -91,10 +91,22 @@ public:
         if (m_audio) m_audio->EndOfInput();
         if (m_video) m_video->Join();
         if (m_audio) m_audio->Join();
+        int64_t video = 0, audio = 0;
         for (auto& output : m_outputs) {
             std::string message;
             HRESULT finished = output->Finish(&message);
             if (FAILED(finished)) m_run.Fail(finished, message);
+            video += output->PacketsWritten(AVMEDIA_TYPE_VIDEO);
+            audio += output->PacketsWritten(AVMEDIA_TYPE_AUDIO);
+        }
+        m_run.Control().SetWritten(video, audio);
+        if (!m_run.Stopping()) {
+            bool fromVideo = m_video && m_video->SourceStream();
+            bool fromAudio = m_audio && m_audio->SourceStream();
+            if (fromVideo && video == 0)
+                m_run.Fail(kNothingConverted, kNothingConvertedVideoText);
+            else if (!fromVideo && m_videoIndex < 0 && fromAudio && audio == 0)
+                m_run.Fail(kNothingConverted, kNothingConvertedAudioText);
         }
         if (!m_run.Stopping()) m_run.Control().SetProgress(m_run.Control().Duration());
         return m_run.Result();
@@ -185,6 +197,7 @@ private:
     // Seeks to `margin` seconds before the range's start (negative: back to the beginning).
     bool SeekBefore(double margin)
     {
+        m_readState = {};
         if (m_video) m_video->FlushDecoder();
         if (m_audio) m_audio->FlushDecoder();
         AVFormatContext* format = m_reader->Format();
@@ -265,9 +278,14 @@ private:
         };
 
         while (!m_run.Stopping() && (videoOn || audioOn)) {
-            int err = av_read_frame(m_reader->Format(), packet.get());
-            if (err == AVERROR(EAGAIN)) continue;
-            if (err < 0) break;  // the end, or a damaged tail: what was read is converted
+            // Damaged packets are passed over; the end (a cut-off tail too) ends the reading,
+            // and what was read is converted; a read error of the file fails the job.
+            HRESULT read = ReadSourcePacket(m_reader->Format(), packet.get(), &m_readState);
+            if (FAILED(read)) {
+                m_run.Fail(read, kSourceReadErrorText);
+                return;
+            }
+            if (read != S_OK) break;
             int index = packet->stream_index;
             if (videoOn && index == m_videoIndex) {
                 if (!m_video->Decode(packet.get(), checking ? &heldVideo : nullptr)) videoOn = false;
@@ -294,6 +312,7 @@ private:
     TranscodeRange m_range;
     int m_videoIndex = -1;
     int m_audioIndex = -1;
+    SourceReadState m_readState;
     std::string m_setupMessage;
 };
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "ui/detail/ui_internal.h"
+#include "ui/inputguard.h"
 
 struct CDialog::DialogData {
     const DialogTemplate* tmpl = nullptr;
@@ -212,8 +213,13 @@ INT_PTR CDialog::DoModal()
     BOOL focusDefault = TRUE;
     Guard([&] { focusDefault = OnInitDialog(); });
     if (!m_dlg->ended && GetWidget()) {
-        w->setWindowModality(Qt::ApplicationModal);
+        // As a modal dialog disables only its owner: an owned dialog blocks its owner's window,
+        // one without an owner (the main window) blocks nothing, and the help viewer, a window
+        // of its own, stays usable beside either.
+        w->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
         w->show();
+        DiscardEarlierInput(w);
+        ModalLoopScope scope(owner == nullptr);
         QEventLoop loop;
         m_dlg->loop = &loop;
         if (IDialogHook* hook = GetDialogHook()) {

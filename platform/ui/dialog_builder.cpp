@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +12,30 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QTimer>
 
 #include "ui/detail/ui_internal.h"
 
 namespace {
+// An edit tells its dialog when it has lost the focus (EN_KILLFOCUS), once the focus has
+// moved on: a handler that shows a message box then does not fight the focus change.
+class KillFocusNotifier final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            QPointer<QWidget> edit = static_cast<QWidget*>(target);
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit) RouteCommand(edit, EN_KILLFOCUS);
+            });
+        }
+        return false;
+    }
+};
+
 void MarkItem(QWidget* w, const DialogControl& c)
 {
     w->setProperty(kPropCtrlId, c.id);
@@ -81,6 +102,7 @@ void BuildDialogControls(CWnd& dialog, QWidget* window, const DialogTemplate& tm
                     edit->setValidator(
                         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
                 QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { RouteCommand(edit, EN_CHANGE); });
+                edit->installEventFilter(new KillFocusNotifier(edit));
                 w = edit;
                 break;
             }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ui/detail/ui_internal.h"
+#include "ui/inputguard.h"
 
 namespace {
 thread_local DWORD t_commDlgError = 0;
@@ -71,7 +72,9 @@ INT_PTR CFileDialog::DoModal()
     if (IDialogHook* hook = GetDialogHook()) {
         result = hook->OnFileDialog(record, &chosen);
     } else if (qApp && IsMainThread()) {
-        QFileDialog dialog(DefaultOwnerWidget(m_parent));
+        QWidget* owner = DefaultOwnerWidget(m_parent);
+        QFileDialog dialog(owner);
+        dialog.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
         dialog.setWindowTitle(record.title.empty() ? (m_open ? QStringLiteral("Open") : QStringLiteral("Save As"))
                                                    : QString::fromStdString(record.title));
         dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -83,6 +86,8 @@ INT_PTR CFileDialog::DoModal()
         if (!m_defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(m_defaultExt));
         if (m_ofn.lpstrInitialDir) dialog.setDirectory(QString::fromUtf8(m_ofn.lpstrInitialDir));
         if (!m_fileName.empty()) dialog.selectFile(QString::fromStdString(m_fileName));
+        DiscardEarlierInput(&dialog);
+        ModalLoopScope scope(false);
         if (dialog.exec() == QDialog::Accepted) {
             for (const QString& f : dialog.selectedFiles()) chosen.push_back(f.toStdString());
             result = IDOK;
@@ -164,6 +169,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolder(const BROWSEINFO* info)
     if (IDialogHook* hook = GetDialogHook()) {
         result = hook->OnBrowseForFolder(record, &folder);
     } else if (qApp && IsMainThread()) {
+        ModalLoopScope scope(false);
         QString chosen = QFileDialog::getExistingDirectory(DefaultOwnerWidget(info ? info->hwndOwner : nullptr),
                                                            QString::fromStdString(record.title));
         if (!chosen.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "ui/detail/ui_internal.h"
+#include "ui/inputguard.h"
 
 namespace {
 std::atomic<IDialogHook*> g_hook{nullptr};
@@ -48,7 +49,10 @@ IDialogHook* GetDialogHook()
 
 int RunMessageBox(const std::string& text, const std::string& caption, UINT type)
 {
-    QMessageBox box(DefaultOwnerWidget(nullptr));
+    QWidget* owner = DefaultOwnerWidget(nullptr);
+    QMessageBox box(owner);
+    // Blocks its owner only (the help viewer stays usable); without one, the whole program.
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
@@ -98,6 +102,8 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     int escape = EscapeButton(type);
     for (auto& [button, id] : buttons)
         if (id == escape) box.setEscapeButton(button);
+    DiscardEarlierInput(&box);
+    ModalLoopScope scope(false);
     box.exec();
     for (auto& [button, id] : buttons)
         if (box.clickedButton() == button) return id;

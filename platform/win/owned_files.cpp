@@ -108,7 +108,8 @@ OutputCommit::~OutputCommit()
     if (m_open) Discard();
 }
 
-OutputCommit::OutputCommit(OutputCommit&& other) noexcept : m_outputs(std::move(other.m_outputs)), m_open(other.m_open)
+OutputCommit::OutputCommit(OutputCommit&& other) noexcept
+    : m_outputs(std::move(other.m_outputs)), m_direct(std::move(other.m_direct)), m_open(other.m_open)
 {
     other.m_open = false;
 }
@@ -118,6 +119,7 @@ OutputCommit& OutputCommit::operator=(OutputCommit&& other) noexcept
     if (this != &other) {
         if (m_open) Discard();
         m_outputs = std::move(other.m_outputs);
+        m_direct = std::move(other.m_direct);
         m_open = other.m_open;
         other.m_open = false;
     }
@@ -146,8 +148,18 @@ std::string OutputCommit::ClashWithSource(const std::string& source) const
 
 bool OutputCommit::Begin()
 {
-    for (const std::string& output : m_outputs)
-        if (!RemoveTemporary(TemporaryOutputName(output))) return false;
+    m_direct.assign(m_outputs.size(), false);
+    for (size_t i = 0; i < m_outputs.size(); ++i) {
+        struct stat st {};
+        if (::stat(m_outputs[i].c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                errno = EISDIR;
+                return FailFromErrno(m_outputs[i].c_str());
+            }
+            m_direct[i] = !S_ISREG(st.st_mode);
+        }
+        if (!m_direct[i] && !RemoveTemporary(TemporaryOutputName(m_outputs[i]))) return false;
+    }
     m_open = true;
     return true;
 }
@@ -158,6 +170,7 @@ bool OutputCommit::Commit(size_t index)
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    if (index < m_direct.size() && m_direct[index]) return true;  // written in place
     std::string temporary = TemporaryOutputName(m_outputs[index]);
     struct stat st {};
     if (::lstat(temporary.c_str(), &st) != 0) return true;  // nothing written for it
@@ -168,6 +181,7 @@ bool OutputCommit::Commit(size_t index)
 
 bool OutputCommit::Commit()
 {
+    if (!m_open) return true;
     bool ok = true;
     DWORD error = 0;
     for (size_t i = 0; i < m_outputs.size(); ++i) {
@@ -186,6 +200,8 @@ bool OutputCommit::Commit()
 
 void OutputCommit::Discard()
 {
-    for (const std::string& output : m_outputs) RemoveTemporary(TemporaryOutputName(output));
+    if (!m_open) return;
+    for (size_t i = 0; i < m_outputs.size(); ++i)
+        if (!(i < m_direct.size() && m_direct[i])) RemoveTemporary(TemporaryOutputName(m_outputs[i]));
     m_open = false;
 }

@@ -21,6 +21,10 @@
 // removes its temporaries and leaves every final name as it was. So a final name holds either
 // what it held before the job or a whole file of the job, never a half-written one.
 //
+// Devices: an output that names a device, a pipe or a socket (/dev/null, or a link to one) is
+// written into directly: there is nothing to replace, and a rename would remove the device.
+// A folder at an output's name is refused by Begin.
+//
 // Threads: any thread; an OutputCommit belongs to one job and is used by one thread at a time.
 #pragma once
 
@@ -50,8 +54,12 @@ public:
     OutputCommit& operator=(OutputCommit&& other) noexcept;
 
     const std::vector<std::string>& Outputs() const { return m_outputs; }
-    // Where the job writes output `index`.
-    std::string Temporary(size_t index) const { return TemporaryOutputName(m_outputs[index]); }
+    // Where the job writes output `index`: its temporary, or the output itself when that is a
+    // device (as Begin found it).
+    std::string Temporary(size_t index) const
+    {
+        return index < m_direct.size() && m_direct[index] ? m_outputs[index] : TemporaryOutputName(m_outputs[index]);
+    }
 
     // Checks before anything is deleted, created or opened: the first of the job's files (the
     // outputs and their temporaries) that is the source, or that is another of them; empty
@@ -59,18 +67,22 @@ public:
     std::string ClashWithSource(const std::string& source) const;
 
     // Removes temporaries an earlier run left at these names. False (GetLastError) when one
-    // cannot be removed, or when one is not a plain file (a folder, a device).
+    // cannot be removed, when one is not a plain file (a folder, a device), or when an output's
+    // name is a folder.
     bool Begin();
+    // Commit and Discard end the job that Begin started; once it has ended (or before Begin)
+    // they do nothing, so a temporary of another job at the same name is never touched.
     // Renames every temporary that exists over its final name (a stream the job did not write
     // has none). False (GetLastError) when a rename fails; the remaining temporaries are then
     // removed.
     bool Commit();
-    // Renames only output `index`'s temporary; the others stay as they are.
+    // Renames only output `index`'s temporary; the others stay as they are and the job goes on.
     bool Commit(size_t index);
     // Removes every temporary; the final names are left as they were.
     void Discard();
 
 private:
     std::vector<std::string> m_outputs;
+    std::vector<bool> m_direct;  // by Begin: the output is a device, written in place
     bool m_open = false;  // Begin ran and neither Commit nor Discard has ended the job
 };

@@ -1,6 +1,7 @@
 #include "win/system.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -57,6 +58,32 @@ std::vector<std::string> SplitOnBlanks(const char* text)
     return words;
 }
 
+bool IsDirectory(const char* path)
+{
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A program of that name that PATH finds and this process may run.
+bool IsProgramInPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool IsShutDownProgram(const std::string& word)
 {
     if (word.size() != 8) return false;
@@ -106,10 +133,12 @@ BOOL ExitWindowsEx(UINT flags, DWORD reason)
         SetLastError(ERROR_NOT_SUPPORTED);  // only the power-off request is asked of this layer
         return FALSE;
     }
-    // Forced: applications holding a shut-down inhibitor cannot hold the power-off back,
-    // as EWX_FORCE closes applications without asking. Services still stop in order.
-    std::vector<std::string> argv{"systemctl", "poweroff"};
-    if (flags & EWX_FORCE) argv.push_back("--ignore-inhibitors");
+    const std::vector<std::string> argv =
+        PowerOffCommand(ChoosePowerOffMethod(DetectPowerOffOffer()), (flags & EWX_FORCE) != 0);
+    if (argv.empty()) {
+        SetLastError(ERROR_NOT_SUPPORTED);  // neither logind, systemctl nor shutdown
+        return FALSE;
+    }
     pid_t pid = 0;
     int error = SpawnProcess(argv, &pid);
     if (error != 0) {
@@ -118,10 +147,47 @@ BOOL ExitWindowsEx(UINT flags, DWORD reason)
     }
     ChildResult result = WaitForChild(pid, kSystemctlTimeout);
     if (result.state == ChildResult::State::Exited && result.exitCode != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);  // logind refused (not allowed, or no logind)
+        SetLastError(ERROR_ACCESS_DENIED);  // refused (not allowed for this user)
         return FALSE;
     }
     return result.state == ChildResult::State::Signalled ? FALSE : TRUE;
+}
+
+PowerOffMethod ChoosePowerOffMethod(const PowerOffOffer& offer)
+{
+    if (offer.logind) return PowerOffMethod::Logind;
+    if (offer.systemctl) return PowerOffMethod::Systemctl;
+    if (offer.shutdown) return PowerOffMethod::Shutdown;
+    return PowerOffMethod::None;
+}
+
+PowerOffOffer DetectPowerOffOffer()
+{
+    PowerOffOffer offer;
+    // sd_booted() and logind's own test: their run-time directories exist while they run.
+    const bool systemd = IsDirectory("/run/systemd/system");
+    offer.logind = IsDirectory("/run/systemd/seats") && IsProgramInPath("dbus-send");
+    offer.systemctl = systemd && IsProgramInPath("systemctl");
+    offer.shutdown = IsProgramInPath("shutdown");
+    return offer;
+}
+
+std::vector<std::string> PowerOffCommand(PowerOffMethod method, bool force)
+{
+    switch (method) {
+        case PowerOffMethod::Logind:
+            // Not interactive: no password prompt stands between the request and its answer.
+            return {"dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.login1",
+                    "/org/freedesktop/login1", "org.freedesktop.login1.Manager.PowerOff", "boolean:false"};
+        case PowerOffMethod::Systemctl:
+            if (force) return {"systemctl", "poweroff", "--ignore-inhibitors"};
+            return {"systemctl", "poweroff"};
+        case PowerOffMethod::Shutdown:
+            return {"shutdown", "-P", "now"};
+        case PowerOffMethod::None:
+            break;
+    }
+    return {};
 }
 
 UINT WinExec(const char* commandLine, UINT)

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "com/types.h"
 #include "win/messages.h"
@@ -24,13 +25,31 @@ constexpr UINT EWX_SHUTDOWN = 0x1;
 constexpr UINT EWX_FORCE = 0x4;
 constexpr UINT EWX_POWEROFF = 0x8;
 // Shut-down requests. With $MORVANE_SHUTDOWN_LOG set, the request is appended to that file as
-// one line ("ExitWindowsEx 13 0" / "WinExec ShutDown -s -f -t 0") and nothing else happens.
+// one line ("ExitWindowsEx 13 0" / "WinExec ShutDown -s -f -t 0") and nothing else happens
 // (every WinExec is logged then, returning 33). Otherwise ExitWindowsEx with EWX_POWEROFF asks
-// logind (`systemctl poweroff`, with EWX_FORCE `--ignore-inhibitors`: applications cannot hold
-// it back; other flags alone are not supported) and WinExec of "ShutDown ..." (any letter case)
-// runs `shutdown -P now`; any other command line is split at blanks and started without a
-// shell. WinExec returns 33 when the process started, 2 when the program was not found.
+// for the power-off by the first way the system offers (ChoosePowerOffMethod): logind over
+// the system bus, then `systemctl poweroff`, then `shutdown -P now`; with EWX_FORCE
+// applications holding an inhibitor cannot hold it back where the way allows that. It waits
+// up to 5 s for the answer; FALSE with ERROR_NOT_SUPPORTED when the system offers no way (or
+// other flags are asked alone), ERROR_ACCESS_DENIED when the system refused. WinExec of
+// "ShutDown ..." (any letter case) runs `shutdown -P now`; any other command line is split at
+// blanks and started without a shell. WinExec returns 33 when the process started, 2 when the
+// program was not found.
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
+
+// What a system offers to power off with.
+struct PowerOffOffer {
+    bool logind = false;     // logind runs and a system-bus client (dbus-send) is there
+    bool systemctl = false;  // systemd runs and systemctl is there
+    bool shutdown = false;   // a shutdown program is there
+};
+enum class PowerOffMethod { None, Logind, Systemctl, Shutdown };
+// The first of logind, systemctl and shutdown that `offer` has.
+PowerOffMethod ChoosePowerOffMethod(const PowerOffOffer& offer);
+// What this system offers (run-time directories of logind and systemd, programs in PATH).
+PowerOffOffer DetectPowerOffOffer();
+// The command line of `method` (empty for None); `force`: past inhibitors where it can.
+std::vector<std::string> PowerOffCommand(PowerOffMethod method, bool force);
 UINT WinExec(const char* commandLine, UINT showCommand);
 
 // To standard error, only when $MORVANE_DEBUG is set.

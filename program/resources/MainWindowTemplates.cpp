@@ -32,7 +32,7 @@ DialogTemplate MainWindowTemplate()
     DialogTemplate t;
     t.id = IDD_CONVERTER_DIALOG;
     t.cx = 388;
-    t.cy = 321;
+    t.cy = 351;
     t.fontFace = "MS Sans Serif";
     t.pointSize = 8;
     t.caption = "Morvane";
@@ -62,15 +62,17 @@ DialogTemplate MainWindowTemplate()
         TemplateItem(K::Radio, IDC_RADIO_WMV, "WMV", 290, 170, 35, 10),
         TemplateItem(K::GroupBox, IDC_PANEL_FRAME, "", 22, 179, 343, 82, CTL_GROUP),
         TemplateItem(K::Static, IDC_PANEL_PLACE, "", 28, 187, 330, 69, CTL_HIDDEN),
-        // Progress area.
-        TemplateItem(K::GroupBox, IDC_STATIC, " Process ", 7, 267, 374, 51),
+        // Progress area: the current file, then the whole list.
+        TemplateItem(K::GroupBox, IDC_STATIC, " Process ", 7, 267, 374, 81),
         TemplateItem(K::Static, IDC_CURRENTFILE, "", 14, 279, 255, 8, CTL_NOWRAP),
         TemplateItem(K::Static, IDC_CLIPCOUNTER, "", 282, 277, 50, 8, CTL_RIGHT | CTL_NOWRAP),
         TemplateItem(K::Progress, IDC_PROGRESS, "", 14, 288, 324, 14),
         TemplateItem(K::Button, IDC_STOP, "Stop", 341, 288, 32, 14, CTL_DISABLED | CTL_TABSTOP),
-        TemplateItem(K::CheckBox, IDC_SHUTPC, "Shut down PC when done", 15, 304, 104, 10, CTL_TABSTOP),
-        TemplateItem(K::Static, IDC_STATUSTEXT, "", 143, 304, 121, 8, CTL_NOWRAP),
+        TemplateItem(K::Static, IDC_JOBSPEED, "", 14, 304, 255, 8, CTL_NOWRAP),
         TemplateItem(K::Static, IDC_ELAPSED, "", 287, 304, 45, 8, CTL_RIGHT | CTL_NOWRAP),
+        TemplateItem(K::Progress, IDC_LISTPROGRESS, "", 14, 314, 324, 14),
+        TemplateItem(K::CheckBox, IDC_SHUTPC, "Shut down PC when done", 15, 333, 104, 10, CTL_TABSTOP),
+        TemplateItem(K::Static, IDC_STATUSTEXT, "", 143, 334, 195, 8, CTL_NOWRAP),
         // Encoder controls.
         Encoder(IDC_PSWRIGHTCTRL, kPswrightClsid, 341, 0, CTL_HIDDEN),
         Encoder(IDC_RIFFWRIGHTCTRL, kRiffwrightClsid, 325, 9, CTL_TABSTOP),

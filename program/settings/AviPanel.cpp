@@ -7,6 +7,7 @@
 #include "settings/ConverterSettings.h"
 #include "settings/PanelRules.h"
 #include "workbench/ConverterDlg.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CAviPanel, CDialog)
 
@@ -145,4 +146,9 @@ void CAviPanel::SetupAviJob(CRiffwrightObj& riffwright)
     }
     ComPtr<IDispatch> video = riffwright.GetVideoCodec(theSettings.Avi.VideoCompressorIndex);
     riffwright.SetCurrentVideoCodec(video.Get());
+}
+
+void CAviPanel::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpAviPanel);
 }

@@ -29,6 +29,8 @@ public:
     // Enter and Escape inside a panel neither close nor hide it.
     void OnOK() override {}
     void OnCancel() override {}
+    // F1 on the panel: its own help topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0) override;
     const MessageMap* GetMessageMap() const override;
 
     // From the current selections (no selection: 0, the source's size or rate).

@@ -3,6 +3,7 @@
 #include "settings/ConverterSettings.h"
 #include "ui/app.h"
 #include "workbench/ConverterDlg.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CCustomProfileDlg, CDialog)
 
@@ -150,4 +151,9 @@ void CCustomProfileDlg::OnOK()
     theSettings.Wmv.VideoCodecName = CodecText(EntryAt(m_VideoCodecNames, video));
     theSettings.Wmv.VideoCodecIdentifier = CodecText(EntryAt(m_VideoCodecIds, video));
     if (valid) EndDialog(IDOK);
+}
+
+void CCustomProfileDlg::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpCustomProfile);
 }

@@ -40,6 +40,8 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // F1: the custom profile's help topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0) override;
     const MessageMap* GetMessageMap() const override;
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
 

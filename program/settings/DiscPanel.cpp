@@ -1,10 +1,13 @@
 #include "settings/DiscPanel.h"
 
+#include <string>
+
 #include "settings/ConverterSettings.h"
 #include "settings/NotifyLockout.h"
 #include "settings/PanelRules.h"
 #include "ui/skin.h"
 #include "workbench/DiscClips.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CDiscPanel, CDialog)
 
@@ -22,7 +25,7 @@ const MessageMap* CDiscPanel::GetMessageMap() const
                                       .Command(IDC_RADIO_DVD, &CDiscPanel::OnRadioDvd)
                                       .Command(IDC_RADIO_NTSC, &CDiscPanel::OnRadioNtsc)
                                       .Command(IDC_RADIO_PAL, &CDiscPanel::OnRadioPal)
-                                      .Command(IDC_SPLIT_SIZE, EN_CHANGE, &CDiscPanel::OnChangeSplitSize)
+                                      .Command(IDC_SPLIT_SIZE, EN_KILLFOCUS, &CDiscPanel::OnKillFocusSplitSize)
                                       .Command(IDC_SPLIT, &CDiscPanel::OnSplit);
     return &map;
 }
@@ -71,6 +74,7 @@ void CDiscPanel::ShowFrameSize()
 
 void CDiscPanel::OnDiscType(int discType)
 {
+    CommitTypedValues();
     m_nDiscType = discType;
     Exchange(TRUE);
     ShowFrameSize();
@@ -81,26 +85,37 @@ void CDiscPanel::OnDiscType(int discType)
 
 void CDiscPanel::OnTVType(int tvType)
 {
+    CommitTypedValues();
     m_nTVType = tvType;
     Exchange(TRUE);
     ShowFrameSize();
     theSettings.Vcd.TVType = m_nTVType;
 }
 
-void CDiscPanel::OnChangeSplitSize()
+BOOL CDiscPanel::CommitTypedValues()
 {
-    if (m_nLockout) return;
-    Exchange(TRUE);
-    if (m_nSplitSize >= 1 && m_nSplitSize <= kMaxSplitSize) {
-        if (m_nDiscType == 2)
-            theSettings.Vcd.SplitSizeDVD = static_cast<int>(m_nSplitSize);
-        else
-            theSettings.Vcd.SplitSizeVCD = static_cast<int>(m_nSplitSize);
+    if (m_nLockout || m_bCommitting) return TRUE;
+    m_bCommitting = true;
+    // The box shows the split size of this disc type (a radio just clicked is read below).
+    const int discType = m_nDiscType;
+    int& stored = discType == 2 ? theSettings.Vcd.SplitSizeDVD : theSettings.Vcd.SplitSizeVCD;
+    const BOOL ok = Exchange(TRUE);
+    if (ok) {
+        stored = static_cast<int>(m_nSplitSize);
+    } else {
+        // Only the box goes back: the other controls keep what the user just did.
+        m_nSplitSize = static_cast<UINT>(stored);
+        NotifyLockout lockout(m_nLockout);
+        SetDlgItemText(IDC_SPLIT_SIZE, std::to_string(m_nSplitSize));
     }
+    m_nDiscType = discType;
+    m_bCommitting = false;
+    return ok;
 }
 
 void CDiscPanel::OnSplit()
 {
+    CommitTypedValues();
     Exchange(TRUE);
     GetDlgItem(IDC_SPLIT_SIZE)->EnableWindow(m_bSplitSize == 1);
     theSettings.Vcd.IsSplitSize = m_bSplitSize;
@@ -122,4 +137,9 @@ void CDiscPanel::SetupDiscJob(CPswrightObj& pswright)
         pswright.SetAudioBitrate(kSplitDvdAudioBitrate);
         pswright.SetVideoBitrate(kSplitDvdVideoBitrate);
     }
+}
+
+void CDiscPanel::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpDiscPanel);
 }

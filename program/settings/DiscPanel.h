@@ -19,7 +19,7 @@ public:
     CDiscPanel();
 
     int m_bSplitSize = 0;   // 1023
-    UINT m_nSplitSize = 0;  // 1024, MBytes; the value last read back
+    UINT m_nSplitSize = 0;  // 1024, MBytes; the last valid value taken from the box
     int m_nWidth = 0;       // 1021
     int m_nHeight = 0;      // 1022
     int m_nTVType = -1;     // radio group 1019: 0 NTSC, 1 PAL
@@ -27,9 +27,18 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    // Enter and Escape inside a panel neither close nor hide it.
-    void OnOK() override {}
+    // Enter inside the panel takes the typed split size; neither Enter nor Escape closes or
+    // hides it.
+    void OnOK() override { CommitTypedValues(); }
     void OnCancel() override {}
+
+    // Takes the split size typed into its box, checked when it is committed (the box loses
+    // the focus, Enter, Convert, another choice of the panel), never per keystroke. A value
+    // out of range or an empty box is told with the range, and the box returns to the last
+    // valid value of the disc type shown, which stays stored and used. False when refused.
+    BOOL CommitTypedValues();
+    // F1 on the panel: its own help topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0) override;
     const MessageMap* GetMessageMap() const override;
 
     // 1, 2 VCD; 4, 5 SVCD; 6, 7 DVD (NTSC, PAL), from the two radio indexes.
@@ -44,7 +53,7 @@ public:
     void OnRadioDvd() { OnDiscType(2); }
     void OnRadioNtsc() { OnTVType(0); }
     void OnRadioPal() { OnTVType(1); }
-    void OnChangeSplitSize();
+    void OnKillFocusSplitSize() { CommitTypedValues(); }
     void OnSplit();
 
 private:
@@ -54,4 +63,5 @@ private:
     void ShowFrameSize();
     BOOL Exchange(BOOL saveAndValidate);
     int m_nLockout = 0;
+    bool m_bCommitting = false;  // a refusal's message box is up
 };

@@ -1,8 +1,11 @@
 #include "settings/MpegPanel.h"
 
+#include <string>
+
 #include "settings/ConverterSettings.h"
 #include "settings/NotifyLockout.h"
 #include "settings/PanelRules.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CMpegPanel, CDialog)
 
@@ -18,8 +21,8 @@ const MessageMap* CMpegPanel::GetMessageMap() const
     static const MessageMap map = MessageMap(CDialog::GetMessageMap())
                                       .Command(IDC_RADIO_MPEG1, &CMpegPanel::OnRadioMpeg1)
                                       .Command(IDC_RADIO_MPEG2, &CMpegPanel::OnRadioMpeg2)
-                                      .Command(IDC_AUDIO_BITRATE, EN_CHANGE, &CMpegPanel::OnChangeAudioBitrate)
-                                      .Command(IDC_VIDEO_BITRATE, EN_CHANGE, &CMpegPanel::OnChangeVideoBitrate)
+                                      .Command(IDC_AUDIO_BITRATE, EN_KILLFOCUS, &CMpegPanel::OnKillFocusBitrate)
+                                      .Command(IDC_VIDEO_BITRATE, EN_KILLFOCUS, &CMpegPanel::OnKillFocusBitrate)
                                       .Command(IDC_MPEG_SIZE, CBN_SELCHANGE, &CMpegPanel::OnSelChangeSize)
                                       .Command(IDC_MPEG_FRAMERATE, CBN_SELCHANGE, &CMpegPanel::OnSelChangeFramerate)
                                       .Command(IDC_VBR_MODE, &CMpegPanel::OnVBRMode);
@@ -91,20 +94,25 @@ void CMpegPanel::OnRadioMpeg2()
     theSettings.Mpeg.MPEGType = 1;
 }
 
-void CMpegPanel::OnChangeAudioBitrate()
+BOOL CMpegPanel::CommitTypedValues()
 {
-    if (m_nLockout) return;
-    Exchange(TRUE);
-    if (m_nAudioBitrate >= 1 && m_nAudioBitrate <= kMaxAudioBitrate)
+    if (m_nLockout || m_bCommitting) return TRUE;
+    m_bCommitting = true;
+    // The framework's read-back checks both boxes and tells the range of the first refused.
+    const BOOL ok = Exchange(TRUE);
+    if (ok) {
         theSettings.Mpeg.AudioRate = static_cast<int>(m_nAudioBitrate);
-}
-
-void CMpegPanel::OnChangeVideoBitrate()
-{
-    if (m_nLockout) return;
-    Exchange(TRUE);
-    if (m_nVideoBitrate >= 1 && m_nVideoBitrate <= kMaxVideoBitrate)
         theSettings.Mpeg.VideoRate = static_cast<int>(m_nVideoBitrate);
+    } else {
+        // Only the two boxes go back: the other controls keep what the user just did.
+        m_nAudioBitrate = static_cast<UINT>(theSettings.Mpeg.AudioRate);
+        m_nVideoBitrate = static_cast<UINT>(theSettings.Mpeg.VideoRate);
+        NotifyLockout lockout(m_nLockout);
+        SetDlgItemText(IDC_AUDIO_BITRATE, std::to_string(m_nAudioBitrate));
+        SetDlgItemText(IDC_VIDEO_BITRATE, std::to_string(m_nVideoBitrate));
+    }
+    m_bCommitting = false;
+    return ok;
 }
 
 void CMpegPanel::OnSelChangeSize()
@@ -119,6 +127,7 @@ void CMpegPanel::OnSelChangeFramerate()
 
 void CMpegPanel::OnVBRMode()
 {
+    CommitTypedValues();
     Exchange(TRUE);
     theSettings.Mpeg.IsVBRMode = m_bVBRMode;
     EnableByVBRMode();
@@ -160,4 +169,9 @@ void CMpegPanel::SetupMpegJob(CPswrightObj& pswright)
         pswright.SetAudioBitrate(static_cast<LONG>(m_nAudioBitrate));
         pswright.SetVideoBitrate(static_cast<LONG>(m_nVideoBitrate));
     }
+}
+
+void CMpegPanel::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpMpegPanel);
 }

@@ -22,15 +22,24 @@ public:
     CComboBox m_SizeList;         // 1048
     CComboBox m_FramerateList;    // 1079
     int m_bVBRMode = 0;           // 1054
-    UINT m_nAudioBitrate = 0;     // 1053, kbit/s; the value last read back (may be out of range)
+    UINT m_nAudioBitrate = 0;     // 1053, kbit/s; the last valid value taken from the box
     UINT m_nVideoBitrate = 0;     // 1052
     int m_nMPEGType = 0;          // radio group 1081: 0 MPEG-I, 1 MPEG-II
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    // Enter and Escape inside a panel neither close nor hide it.
-    void OnOK() override {}
+    // Enter inside the panel takes the typed bitrates; neither Enter nor Escape closes or
+    // hides it.
+    void OnOK() override { CommitTypedValues(); }
     void OnCancel() override {}
+
+    // Takes the values typed into the bitrate boxes, checked when they are committed (the box
+    // loses the focus, Enter, Convert), never per keystroke. A value out of range or an empty
+    // box is told with the range, and the box returns to the last valid value, which stays
+    // stored and used. False when a value was refused.
+    BOOL CommitTypedValues();
+    // F1 on the panel: its own help topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0) override;
     const MessageMap* GetMessageMap() const override;
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
 
@@ -45,8 +54,7 @@ public:
 
     void OnRadioMpeg1();
     void OnRadioMpeg2();
-    void OnChangeAudioBitrate();
-    void OnChangeVideoBitrate();
+    void OnKillFocusBitrate() { CommitTypedValues(); }
     void OnSelChangeSize();
     void OnSelChangeFramerate();
     void OnVBRMode();
@@ -56,4 +64,5 @@ private:
     void EnableByVBRMode();
     BOOL Exchange(BOOL saveAndValidate);
     int m_nLockout = 0;
+    bool m_bCommitting = false;  // a refusal's message box is up
 };

@@ -3,6 +3,7 @@
 #include "encoders/WmvProfileDriver.h"
 #include "settings/ConverterSettings.h"
 #include "workbench/ConverterDlg.h"
+#include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CWmvPanel, CDialog)
 
@@ -113,4 +114,9 @@ void CWmvPanel::SetupWmvJob(CAsfwrightObj& asfwright)
     profile.SetVideoQuality(wmv.Qulity);
     asfwright.SetCustomProfile(profile.GetDispatch());
     asfwright.SetProfileIndex(0);
+}
+
+void CWmvPanel::WinHelp(DWORD_PTR, UINT)
+{
+    ShowHelpTopic(kHelpWmvPanel);
 }

@@ -33,6 +33,8 @@ public:
     // Enter and Escape inside a panel neither close nor hide it.
     void OnOK() override {}
     void OnCancel() override {}
+    // F1 on the panel: its own help topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0) override;
     const MessageMap* GetMessageMap() const override;
 
     // The panel's part of a WMV job, after SourceFile: the predefined profile's index, or the

@@ -5,8 +5,10 @@
 #include "settings/ConverterSettings.h"
 #include "ui/dispatch_call.h"
 #include "ui/filedialog.h"
+#include "ui/inputguard.h"
 #include "ui/msgbox.h"
 #include "workbench/ConverterDlg.h"
+#include "workbench/ListProgress.h"
 #include "workbench/OutputNaming.h"
 #include "workbench/ProgressText.h"
 #include "workbench/RunEnd.h"
@@ -48,6 +50,8 @@ void CConversionDriver::StartJob(int index, bool markConverting, const std::func
         MarkEntry(index, kStatusFailed);
     else if (markConverting)
         MarkEntry(index, kStatusConverting);
+    // The entry being converted stays in sight.
+    m_dlg.m_VideoList.EnsureVisible(index, FALSE);
     if (m_bCompleteDuringStart) {
         m_bCompleteDuringStart = false;
         OnComplete(theSettings.Main.OutputFormat);
@@ -80,6 +84,11 @@ void CConversionDriver::Convert()
         AfxMessageBox(kMsgNoFormat);
         return;
     }
+    // A value still being typed into the panel counts from here; a refused one (told, and
+    // put back) stops the start, so the user sees what the run would use.
+    if ((format == 1 && !m_dlg.m_MpegPanel.CommitTypedValues()) ||
+        (format == 2 && !m_dlg.m_DiscPanel.CommitTypedValues()))
+        return;
     if (!FolderExists(m_dlg.m_strOutputPath) && !CreateFolderPath(m_dlg.m_strOutputPath)) {
         AfxMessageBox(kMsgFolderFailed);
         return;
@@ -91,6 +100,9 @@ void CConversionDriver::Convert()
 
     CWaitCursor wait;
     m_strCleanUpFailure.clear();
+    m_inRun.clear();
+    for (const SourceItem& entry : m_dlg.m_SourceList) m_inRun.push_back(entry.nStatus == kStatusWaiting);
+    m_runStart = std::chrono::steady_clock::now();
     m_bRunActive = true;
     // The first job starts before the window takes the running look.
     switch (format) {
@@ -170,6 +182,15 @@ void CConversionDriver::SetConvertingState(bool on)
         m_dlg.KillTimer(kProgressTimer);
     m_dlg.m_Progress.SetPos(0);
     m_dlg.m_Progress.SetWindowText("");
+    m_dlg.m_ListProgress.SetPos(0);
+    m_dlg.m_ListProgress.SetWindowText("");
+    m_dlg.SetDlgItemText(IDC_JOBSPEED, "");
+    if (on) {
+        m_strTitle = m_dlg.GetWindowText();
+    } else if (!m_strTitle.empty()) {
+        m_dlg.SetWindowText(m_strTitle);
+        m_strTitle.clear();
+    }
 
     std::string status = on ? kTextConverting : kTextStopped;
     if (!on && !m_strCleanUpFailure.empty()) status += " - " + m_strCleanUpFailure;
@@ -178,6 +199,9 @@ void CConversionDriver::SetConvertingState(bool on)
 
     if (CWnd* stop = m_dlg.GetDlgItem(IDC_STOP)) stop->EnableWindow(on);
     if (!on) {
+        // Clicks and keys made during the run and not yet handled were meant for the running
+        // look: they must not act on the idle window.
+        AfxDiscardEarlierInput(&m_dlg);
         m_dlg.SetDlgItemText(IDC_CURRENTFILE, "");
         m_dlg.SetDlgItemText(IDC_CLIPCOUNTER, "");
         m_dlg.SetDlgItemText(IDC_ELAPSED, "");
@@ -314,8 +338,16 @@ void CConversionDriver::StartNextWmvJob()
 void CConversionDriver::FinishRun()
 {
     SetConvertingState(false);
+    // The run went through the list: it was not stopped.
+    std::string status = kTextCompleted;
+    if (!m_strCleanUpFailure.empty()) status += " - " + m_strCleanUpFailure;
+    m_dlg.SetDlgItemText(IDC_STATUSTEXT, status);
     theSettings.Save();
-    ShowRunEnd(&m_dlg, m_dlg.m_strOutputPath);
+    // A box the user has open (a refusal, "Are you sure?") keeps its answer: the end-of-run
+    // dialog waits until it is closed instead of opening inside its loop.
+    CConverterDlg* dlg = &m_dlg;
+    const std::string folder = m_dlg.m_strOutputPath;
+    AfxRunWhenNoModalDialog(dlg, [dlg, folder] { ShowRunEnd(dlg, folder); });
 }
 
 void CConversionDriver::CleanUpElementaryStreams()
@@ -455,4 +487,32 @@ void CConversionDriver::ShowProgress()
     m_dlg.m_Progress.SetPos(display.position);
     m_dlg.SetDlgItemText(IDC_ELAPSED, display.elapsed);
     m_dlg.m_Progress.SetWindowText(display.caption);
+    ShowListProgress(position, total, elapsed);
+}
+
+void CConversionDriver::ShowListProgress(double position, double total, double elapsed)
+{
+    ListProgressInput input;
+    const int current = FirstEntryWithStatus(kStatusConverting);
+    for (size_t i = 0; i < m_dlg.m_SourceList.size() && i < m_inRun.size(); ++i) {
+        if (!m_inRun[i]) continue;
+        const SourceItem& entry = m_dlg.m_SourceList[i];
+        ListProgressEntry e;
+        e.duration = entry.dDuration;
+        e.finished = entry.nStatus == kStatusDone || entry.nStatus == kStatusFailed;
+        e.current = static_cast<int>(i) == current;
+        e.clip = entry.nCurrentClip;
+        e.clipCount = entry.nClipCount;
+        input.entries.push_back(e);
+        if (e.current) input.frameRate = entry.dFrameRate;
+    }
+    input.position = position;
+    input.total = total;
+    input.jobElapsed = elapsed;
+    input.runElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count();
+    const ListProgressDisplay display = MakeListProgress(input, m_strTitle.empty() ? "Morvane" : m_strTitle);
+    m_dlg.m_ListProgress.SetPos(static_cast<int>(display.percent * 100));
+    m_dlg.m_ListProgress.SetWindowText(display.listCaption);
+    m_dlg.SetDlgItemText(IDC_JOBSPEED, display.speedText);
+    m_dlg.SetWindowText(display.title);
 }

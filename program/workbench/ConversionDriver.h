@@ -20,8 +20,10 @@
 // encoder event arrives there.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/afxdefs.h"
 #include "workbench/SourceItem.h"
@@ -85,6 +87,7 @@ public:
     static constexpr const char* kMsgAreYouSure = "Are you sure?";
     static constexpr const char* kTextConverting = "Converting...";
     static constexpr const char* kTextStopped = "Stopped";
+    static constexpr const char* kTextCompleted = "Completed";
 
 private:
     // The first entry with `status`, or -1.
@@ -123,4 +126,11 @@ private:
     bool m_bCompleteDuringStart = false;
     // What the clean-ups of this run could not do, shown with the status when the run ends.
     std::string m_strCleanUpFailure;
+    // The entries this run converts (waiting at Convert; the list cannot change during a
+    // run), and when it started: the whole list's progress.
+    std::vector<bool> m_inRun;
+    std::chrono::steady_clock::time_point m_runStart;
+    std::string m_strTitle;  // the window's own title, restored when the run ends
+    // The whole list's part of the progress area.
+    void ShowListProgress(double position, double total, double elapsed);
 };

@@ -1,12 +1,12 @@
 #include "workbench/ConverterDlg.h"
 
 #include "settings/ConverterSettings.h"
-#include "ui/help/HtmlHelp.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/skin.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/AppInfo.h"
+#include "workbench/HelpTopic.h"
 #include "workbench/OpenAddress.h"
 #include "workbench/OutputFolder.h"
 #include "workbench/ProgramDirectory.h"
@@ -107,6 +107,7 @@ void CConverterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_ASFWRIGHTCTRL, m_AsfwrightObj);
     DDX_Control(pDX, IDC_VIDEOLIST, m_VideoList);
     DDX_Control(pDX, IDC_PROGRESS, m_Progress);
+    DDX_Control(pDX, IDC_LISTPROGRESS, m_ListProgress);
     DDX_Control(pDX, IDC_ADD, m_btnAdd);
     DDX_Control(pDX, IDC_REMOVE, m_btnRemove);
     DDX_Control(pDX, IDC_CONVERT, m_btnConvert);
@@ -157,8 +158,11 @@ BOOL CConverterDlg::OnInitDialog()
     InitVideoList();
 
     // The caption keeps the system's highlight and window colours.
-    m_Progress.SetFillColour(kProgressBarColour);
-    m_Progress.SetEmptyColour(kProgressBackColour);
+    for (CCaptionProgress* bar : {&m_Progress, &m_ListProgress}) {
+        bar->SetFillColour(kProgressBarColour);
+        bar->SetEmptyColour(kProgressBackColour);
+    }
+    m_ListProgress.SetRange32(0, 10000);
     return TRUE;
 }
 
@@ -235,6 +239,9 @@ void CConverterDlg::OnShutPC()
 {
     UpdateData(TRUE);
     theSettings.Main.IsShutPC = m_nShutPC;
+    // Kept at once: after a crash the next start must not find the box checked again and
+    // power the computer off at the end of the next run.
+    WriteIntSetting("Main", "IsShutPC", m_nShutPC, ConverterSettings::FilePath());
 }
 
 void CConverterDlg::OnSysCommand(UINT id, LPARAM lParam)
@@ -259,8 +266,7 @@ void CConverterDlg::OnHome()
 
 void CConverterDlg::OnHelp()
 {
-    std::string topic = GetProgramDirectory() + "Help.CHM::./Overview.htm";
-    HtmlHelp(nullptr, topic.c_str(), HH_DISPLAY_TOPIC, 0);
+    ShowHelpTopic(kHelpOverview);
 }
 
 void CConverterDlg::WinHelp(DWORD_PTR, UINT)

@@ -55,6 +55,7 @@ public:
 
     CListCtrl m_VideoList;     // 1010
     CCaptionProgress m_Progress;  // 1031
+    CCaptionProgress m_ListProgress;  // the whole list's bar
     CIconButton m_btnAdd, m_btnRemove, m_btnConvert, m_btnAbout, m_btnHome, m_btnHelp, m_btnExit, m_btnBrowse;
 
     // The source list's commands and the conversion driver, working on the fields above.

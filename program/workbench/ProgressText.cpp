@@ -4,27 +4,18 @@
 
 #include <cstdio>
 
-namespace {
+CNumberLocaleScope::CNumberLocaleScope() : m_previous(uselocale(CLocale())) {}
 
-// The texts are the program's own, with a period as decimal mark whatever the desktop's
-// language (Qt switches the C library to the user's locale).
-class CLocaleScope {
-public:
-    CLocaleScope() : m_previous(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(m_previous); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
+CNumberLocaleScope::~CNumberLocaleScope()
+{
+    uselocale(m_previous);
+}
 
-private:
-    static locale_t CLocale()
-    {
-        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        return c;
-    }
-    locale_t m_previous;
-};
-
-}  // namespace
+locale_t CNumberLocaleScope::CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
 
 std::string FormatDuration(double seconds)
 {
@@ -53,7 +44,7 @@ ProgressDisplay MakeProgressDisplay(double position, double total, double elapse
     display.position = static_cast<int>(position) * 100;
     display.elapsed = FormatElapsedTime(static_cast<int>(elapsed));
     if (known) {
-        CLocaleScope c;
+        CNumberLocaleScope c;
         char text[96];
         std::snprintf(text, sizeof text, "%.1f%%  [%.1fs/%.1fs]", 100 / total * position, position, total);
         display.caption = text;

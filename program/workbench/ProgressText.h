@@ -3,7 +3,24 @@
 // Pure functions of their arguments. Threads: any thread.
 #pragma once
 
+#include <locale.h>
+
 #include <string>
+
+// While it lives, numbers are formatted with a period as decimal mark on this thread,
+// whatever the desktop's language (Qt switches the C library to the user's locale): the
+// texts are the program's own.
+class CNumberLocaleScope {
+public:
+    CNumberLocaleScope();
+    ~CNumberLocaleScope();
+    CNumberLocaleScope(const CNumberLocaleScope&) = delete;
+    CNumberLocaleScope& operator=(const CNumberLocaleScope&) = delete;
+
+private:
+    static locale_t CLocale();
+    locale_t m_previous;
+};
 
 // "hh:mm:ss.t" of the seconds cut to tenths: 3725.46 gives "01:02:05.4".
 std::string FormatDuration(double seconds);

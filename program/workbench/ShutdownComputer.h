@@ -2,12 +2,9 @@
 // which log the request instead when $MORVANE_SHUTDOWN_LOG is set).
 #pragma once
 
-#include "win/system.h"
+#include <string>
 
-// Asks the system to shut the computer down at once; whether it did is not reported.
-void ShutdownComputer();
-
-// The request ShutdownComputer makes on a system of this version: on major version 5 the
-// system's shut-down program ("ShutDown -s -f -t 0"), on any other the window manager's forced
-// power-off (ExitWindowsEx with shut down, force and power off).
-void ShutdownComputerOn(const OSVERSIONINFO& version);
+// Asks the system to power the computer off at once, by the first way the system offers
+// (logind, systemctl, shutdown; platform/win chooses), never by the kernel's version number.
+// Returns "" when the request was accepted, otherwise why it failed, for the user.
+std::string ShutdownComputer();

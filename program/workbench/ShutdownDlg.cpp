@@ -1,6 +1,7 @@
 #include "workbench/ShutdownDlg.h"
 
 #include "resources/resource.h"
+#include "ui/msgbox.h"
 #include "workbench/ShutdownComputer.h"
 
 IMPLEMENT_DYNAMIC(CShutdownDlg, CDialog)
@@ -20,10 +21,15 @@ void CShutdownDlg::OnTimer(UINT_PTR id)
         CDialog::OnTimer(id);
         return;
     }
+    if (m_bRequested) return;
     --m_nSecondsLeft;
     if (m_nSecondsLeft < 0) {
-        // The timer keeps running: while the system has not gone down, ask again each second.
-        ShutdownComputer();
+        m_bRequested = true;
+        // One request: a refused one is said here, and asking again would only block the
+        // window each second.
+        KillTimer(kCountdownTimer);
+        const std::string failure = ShutdownComputer();
+        if (!failure.empty()) SetDlgItemText(IDC_MESSAGE, kMsgShutdownFailed + failure);
         return;
     }
     CString text;
@@ -34,7 +40,8 @@ void CShutdownDlg::OnTimer(UINT_PTR id)
 void CShutdownDlg::OnOK()
 {
     KillTimer(kCountdownTimer);
-    ShutdownComputer();
+    const std::string failure = ShutdownComputer();
+    if (!failure.empty()) AfxMessageBox(kMsgShutdownFailed + failure, MB_ICONEXCLAMATION);
     EndDialog(IDOK);
 }
 

@@ -1,6 +1,6 @@
 // The shut-down countdown shown at the end of a run when "Shut down PC when done" is set:
-// 30 seconds, then the shut-down request, repeated every second while the dialog stays open
-// (the system may refuse or take its time). "Shut Down" requests it at once, "Cancel" not at all.
+// 30 seconds, then the shut-down request, once; when the system refuses it the dialog says why
+// and stays open for Cancel. "Shut Down" requests it at once, "Cancel" not at all.
 //
 // Ownership: a modal dialog on the stack of its caller. Threads: user-interface thread; the
 // countdown runs on that thread's timer messages and pauses while the thread is blocked.
@@ -14,9 +14,11 @@ public:
     explicit CShutdownDlg(CWnd* parent = nullptr);
 
     int m_nSecondsLeft = 30;
+    bool m_bRequested = false;  // the countdown has run out and asked once
 
     BOOL OnInitDialog() override;
-    // Timer 55: one second less; below zero the shut-down request, else the new count.
+    // Timer 55: one second less; below zero the countdown stops and the shut-down is
+    // requested, else the new count.
     void OnTimer(UINT_PTR id) override;
     // "Shut Down" (and Enter): request the shut-down now and end with IDOK.
     void OnOK() override;
@@ -24,5 +26,7 @@ public:
     void OnCancel() override;
 
     static constexpr UINT_PTR kCountdownTimer = 55;
+    // Before the reason of a refused request.
+    static constexpr const char* kMsgShutdownFailed = "The computer could not be shut down: ";
     static constexpr UINT kCountdownPeriodMs = 1000;
 };

@@ -16,6 +16,7 @@ struct SourceItem {
     int nStatus = kStatusWaiting;
     std::string strSourcePath;
     double dDuration = 0.0;  // seconds, from the probe
+    double dFrameRate = 0.0;  // frames per second, from the probe (0: not known)
     int nCurrentClip = 1;    // 1-based clip of a split disc job
     int nClipCount = 1;
 };

@@ -103,6 +103,7 @@ void CSourceList::AddProbedFiles(const std::vector<std::string>& paths)
         item.nStatus = kStatusWaiting;
         item.strSourcePath = path;
         item.dDuration = probe.duration;
+        item.dFrameRate = probe.frameRate;
         m_dlg.m_SourceList.push_back(std::move(item));
         const int row = view.InsertItem(view.GetItemCount(), "", kStatusWaiting);
         view.SetItemText(row, 1, path);

@@ -23,6 +23,7 @@
 #include "engine/MediaProbe.h"
 #include "media/filters.h"
 #include "win/messages.h"
+#include "win/owned_files.h"
 
 class RiffwrightObj;
 struct IGraphBuilder;
@@ -116,6 +117,17 @@ private:
     RiffwrightObj* m_pOwner;               // not counted: the control owns us
     BSTR m_bstrOutput;
     BSTR m_bstrSource;
+    // The AVI is written under the output's temporary name and renamed over the output when the
+    // run ends or is stopped, or removed when it fails (win/owned_files.h): ReleaseGraph decides.
+    OutputCommit m_output;
+    bool m_bKeepOutput = false;  // the run went on without failing so far
+    bool m_bSourceHasVideo = false;
+    bool m_bSourceHasAudio = false;
+
+    // Whether the multiplexer wrote what the source promised (a picture from a source with
+    // video; sound from one with sound only). Before m_pMux is released.
+    bool WroteWhatTheSourceHolds() const;
+    bool WroteAnything() const;
 
 public:
     // Settings written by the control's properties, unvalidated; they survive from one

@@ -5,7 +5,9 @@
 #include "engine/ConversionEngine.h"
 #include "media/capture.h"
 #include "media/graph.h"
+#include "media/source_reader.h"
 #include "media/timeline.h"
+#include "win/files.h"
 
 namespace {
 
@@ -17,6 +19,25 @@ constexpr UINT kLastEngineMessage = 0xBFFF;
 constexpr const char* kStreamingFailedMessage =
     "The conversion stopped because of an error while converting. Please check the source file, the compression "
     "filters and the free space on the target drive";
+// A read error of the source file itself (damaged packets are passed over and never end a run).
+constexpr const char* kSourceReadFailedMessage =
+    "The conversion stopped because the source file could not be read further (a read error of the disk or the file "
+    "system)";
+// A run that ended without writing what the source holds.
+constexpr const char* kNoVideoMessage =
+    "Nothing was converted: no picture of the source file could be decoded. The file may be damaged";
+constexpr const char* kNoAudioMessage =
+    "Nothing was converted: no sound of the source file could be decoded. The file may be damaged";
+constexpr const char* kRenameMessage = "The converted AVI file could not be given its name. Please check the output folder";
+
+LONGLONG ChunksWritten(IBaseFilter* mux, REFGUID majortype)
+{
+    ComPtr<IAviMuxWritten> written;
+    LONGLONG count = 0;
+    if (mux && SUCCEEDED(mux->QueryInterface(IID_IAviMuxWritten, written.ReleaseAndGetVoidAddressOf())) && written)
+        written->GetChunksWritten(majortype, &count);
+    return count;
+}
 
 }  // namespace
 
@@ -54,18 +75,27 @@ void CConversionEngine::DrainGraphEvents()
         LONG_PTR param1 = 0, param2 = 0;
         if (FAILED(events->GetEvent(&code, &param1, &param2, 0))) return;
         events->FreeEventParams(code, param1, param2);
+        if (code == EC_COMPLETE && !WroteWhatTheSourceHolds()) {
+            // A header without frames is no conversion: a failure, and its file goes.
+            ComPtr<ICaptureGraphBuilder2> conversion = m_pCaptureBuilder;
+            m_bKeepOutput = false;
+            ReportError(VFW_E_INVALID_FILE_FORMAT, m_bSourceHasVideo ? kNoVideoMessage : kNoAudioMessage);
+            if (conversion && m_pCaptureBuilder == conversion) ReleaseGraph();
+            return;
+        }
         if (code == EC_COMPLETE || code == EC_USERABORT) {
             ReleaseGraph();
             return;
         }
         if (code == EC_ERRORABORT) {
             // The graph will not complete after this: tell the host why, then end the
-            // conversion as a stop would. A host that stops us from its Error handler gets its
-            // Complete there; the builder held here tells whether the handler ended this
-            // conversion (or even started the next one), which must then be left alone.
+            // conversion as a stop would, without its file. A host that stops us from its Error
+            // handler gets its Complete there; the builder held here tells whether the handler
+            // ended this conversion (or even started the next one), which must then be left alone.
             ComPtr<ICaptureGraphBuilder2> conversion = m_pCaptureBuilder;
             HRESULT hr = static_cast<HRESULT>(param1);
-            ReportError(FAILED(hr) ? hr : E_FAIL, kStreamingFailedMessage);
+            m_bKeepOutput = false;
+            ReportError(FAILED(hr) ? hr : E_FAIL, hr == kSourceReadError ? kSourceReadFailedMessage : kStreamingFailedMessage);
             if (conversion && m_pCaptureBuilder == conversion) ReleaseGraph();
             return;
         }
@@ -73,9 +103,30 @@ void CConversionEngine::DrainGraphEvents()
     }
 }
 
+bool CConversionEngine::WroteWhatTheSourceHolds() const
+{
+    if (m_bSourceHasVideo) return ChunksWritten(m_pMux.Get(), MEDIATYPE_Video) > 0;
+    if (m_bSourceHasAudio) return ChunksWritten(m_pMux.Get(), MEDIATYPE_Audio) > 0;
+    return true;
+}
+
+bool CConversionEngine::WroteAnything() const
+{
+    return ChunksWritten(m_pMux.Get(), MEDIATYPE_Video) > 0 || ChunksWritten(m_pMux.Get(), MEDIATYPE_Audio) > 0;
+}
+
 void CConversionEngine::ReleaseGraph()
 {
     if (m_pMediaControl) m_pMediaControl->Stop();
+    // Stopped, the multiplexer has written the index and let go of the file. A run that ended
+    // or was stopped keeps what it wrote under the output's name; a failed one (or one stopped
+    // before it wrote anything) leaves the output as it was.
+    bool renameFailed = false;
+    if (m_bKeepOutput && WroteAnything())
+        renameFailed = !m_output.Commit();
+    else
+        m_output.Discard();
+    m_bKeepOutput = false;
     if (m_pMediaEvent) {
         m_pMediaEvent->SetNotifyWindow(0, WM_GRAPHNOTIFY, 0);
         m_pMediaEvent->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
@@ -95,6 +146,7 @@ void CConversionEngine::ReleaseGraph()
     m_pAudioGroup = nullptr;
     m_pGraph = nullptr;
     DestroyNotifyWindow();
+    if (renameFailed && m_pCaptureBuilder) ReportError(HRESULT_FROM_WIN32(GetLastError()), kRenameMessage);
     if (m_pCaptureBuilder) {
         // The builder leaves the member before Complete goes out and is released after it:
         // a StopConversion from the host's handler then finds no conversion (no second

@@ -3,14 +3,13 @@
 // clip of the source cut to the range; the render engine makes the graph's front end from it;
 // the capture graph builder adds the AVI multiplexer and the file writer; the compressor
 // chain joins them. Apartment thread; synchronous.
-#include <sys/stat.h>
-
 #include "com/factory.h"
 #include "component/RiffwrightObj.h"
 #include "engine/ConversionEngine.h"
 #include "engine/ConversionRules.h"
 #include "media/capture.h"
 #include "media/graph.h"
+#include "media/source_reader.h"
 #include "media/timeline.h"
 #include "win/files.h"
 
@@ -85,17 +84,6 @@ HRESULT SetUpClip(IAMTimelineObj* clip, const ConversionRange& range, const BSTR
     return all;
 }
 
-// The old output goes before the new one is written. Only a file is deleted: a path that names
-// a device (/dev/null, a terminal) or anything else but a file is left to the file writer,
-// which writes into it or refuses it.
-void DeleteOldOutput(const BSTR& output)
-{
-    std::string path = output.ToUtf8();
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    DeleteFile(path.c_str());
-}
-
 }  // namespace
 
 HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, const BSTR& videoCodec,
@@ -109,10 +97,18 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     DestroyNotifyWindow();
     m_bstrSource = source;
     m_bstrOutput = output;
-    if (SamePath(m_bstrSource, m_bstrOutput)) {
+    // The same file under any spelling (sub/../, ./, a hard link), the AVI's temporary included,
+    // is refused before anything is deleted, created or opened.
+    OutputCommit writes({m_bstrOutput.ToUtf8()});
+    std::string entry;  // what a playlist source stands for is the source as well
+    bool playlist = SUCCEEDED(ResolveSourcePath(m_bstrSource.ToUtf8(), &entry)) && entry != m_bstrSource.ToUtf8();
+    if (SamePath(m_bstrSource, m_bstrOutput) || !writes.ClashWithSource(m_bstrSource.ToUtf8()).empty() ||
+        (playlist && !writes.ClashWithSource(entry).empty())) {
         ReleaseGraph();
         return ReportError(E_FAIL, kSameFileMessage);
     }
+    m_output = std::move(writes);  // what a left-over conversion wrote goes now
+    m_bKeepOutput = false;
 
     // The window the graph will post its events to, on this (the host's) thread.
     HRESULT hr = CreateNotifyWindow();
@@ -125,10 +121,15 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     SourceFacts facts;
     ProbeSource(m_bstrSource, &facts);
     if (facts.VideoLength == 0.0 || (facts.HasVideo == VARIANT_FALSE && facts.HasAudio == VARIANT_FALSE)) {
+        // Error before Complete, as every other failure of a job reaches the host: a host that
+        // moves on at Complete has then already heard that this job failed.
         ReleaseGraph();
+        ReportError(E_FAIL, kUnreadableMessage);
         m_pOwner->Fire_Complete();
-        return ReportError(E_FAIL, kUnreadableMessage);
+        return E_FAIL;
     }
+    m_bSourceHasVideo = facts.HasVideo != VARIANT_FALSE;
+    m_bSourceHasAudio = facts.HasAudio != VARIANT_FALSE;
     m_fSourceFPS = RoundSourceFrameRate(facts.FrameRate);
 
     // From here on a conversion counts as set up.
@@ -203,8 +204,9 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     if (FAILED(hr) || !m_pRenderEngine) return ReportError(FAILED(hr) ? hr : E_NOINTERFACE, kComponentMessage);
     m_pRenderEngine->SetTimelineObject(m_pTimeline.Get());
 
-    // The old output goes now and only now: every failure before this point leaves it alone.
-    DeleteOldOutput(m_bstrOutput);
+    // An existing output stays until the finished AVI is renamed over it; only a temporary an
+    // earlier run left behind (a crash) goes now.
+    if (!m_output.Begin()) return ReportError(HRESULT_FROM_WIN32(GetLastError()), kOutputFileMessage);
 
     hr = m_pRenderEngine->ConnectFrontEnd();
     if (FAILED(hr)) return ReportError(hr, kUnreadableMessage);
@@ -213,7 +215,8 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     m_pCaptureBuilder->SetFiltergraph(m_pGraph.Get());
 
     // The AVI multiplexer and the file writer for the output path.
-    hr = m_pCaptureBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, m_bstrOutput.c_str(), m_pMux.ReleaseAndGetAddressOf(),
+    BSTR temporary = BSTR::FromUtf8(m_output.Temporary(0));
+    hr = m_pCaptureBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, temporary.c_str(), m_pMux.ReleaseAndGetAddressOf(),
                                               nullptr);
     if (FAILED(hr) || !m_pMux) return ReportError(FAILED(hr) ? hr : E_POINTER, kOutputFileMessage);
 
@@ -251,8 +254,10 @@ HRESULT CConversionEngine::StartEngine(const BSTR& source, const BSTR& output, c
     m_pOwner->StampStartTime();
     // A host that stopped this conversion from its AboutToRun handler has had its Complete.
     if (m_pCaptureBuilder != conversion) return S_OK;
+    m_bKeepOutput = true;
     hr = m_pMediaControl->Run();
     if (FAILED(hr)) {
+        m_bKeepOutput = false;
         ReleaseGraph();
         return ReportError(hr, kRunMessage);
     }

@@ -1,13 +1,17 @@
 // WMV jobs run as the program runs them: set the job, StartConversion, pump until Complete.
 // The outputs are judged by independent readers: ffprobe (codecs, size, rate, bitrates,
 // duration) and GStreamer's ASF demuxer through gst-discoverer-1.0.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "asfwright_host.h"
 #include "common/tempdir.h"
+#include "win/owned_files.h"
 
 namespace {
 
@@ -345,20 +349,60 @@ TEST_F(AsfwrightConversion, TheOutputMayNotBeTheSourceNorInAMissingFolder)
     EXPECT_EQ(std::filesystem::file_size(copy), size) << "the source was touched";
 }
 
-TEST_F(AsfwrightConversion, AFailureWhileRunningRaisesErrorThenComplete)
+// Files this process writes may not grow beyond `bytes` while it lives: a write past that
+// fails with EFBIG, as on a full disk. The signal the kernel sends with it is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(AsfwrightConversion, AFailureWhileRunningRaisesErrorThenCompleteAndKeepsTheOldFile)
 {
-    // The folder is there but the output name is taken by a folder: the file cannot be made
-    // once the job runs.
+    std::string output = m_dir.File("full.wmv");
+    { std::ofstream(output) << "old output"; }
+    Control control;
+    SetJob(control, Clip(), output, 0, 0);
+    ASSERT_EQ(control.Put(kProfileIndex, VARIANT::I4(10)), S_OK);
+    {
+        FileSizeLimit limit(16 * 1024);  // the header and a few packets
+        ASSERT_EQ(control.Call(kStartConversion), S_OK);
+        ASSERT_TRUE(control.WaitForComplete());
+    }
+    control.Settle();
+    ASSERT_EQ(control.recorder.Ids(), (std::vector<DISPID>{kAboutToRun, kError, kComplete}));
+    EXPECT_TRUE(FAILED(control.recorder.events[1].args[0].lVal));
+    std::ifstream in(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old output");
+    EXPECT_FALSE(std::filesystem::exists(TemporaryOutputName(output)));
+}
+
+TEST_F(AsfwrightConversion, AFolderAtTheOutputNameIsRefusedAndLeftAlone)
+{
     std::string output = m_dir.File("taken.wmv");
     std::filesystem::create_directory(output);
     Control control;
     SetJob(control, Clip(), output, 0, 1);
     ASSERT_EQ(control.Put(kProfileIndex, VARIANT::I4(10)), S_OK);
-    ASSERT_EQ(control.Call(kStartConversion), S_OK);
+    EXPECT_TRUE(FAILED(control.Call(kStartConversion)));
     ASSERT_TRUE(control.WaitForComplete());
     control.Settle();
-    ASSERT_EQ(control.recorder.Ids(), (std::vector<DISPID>{kAboutToRun, kError, kComplete}));
-    EXPECT_TRUE(FAILED(control.recorder.events[1].args[0].lVal));
+    ASSERT_EQ(control.recorder.Ids(), (std::vector<DISPID>{kError, kComplete}));
     EXPECT_TRUE(std::filesystem::is_directory(output)) << "what was there before is not ours to remove";
 }
 

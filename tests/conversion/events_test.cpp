@@ -12,6 +12,7 @@
 
 #include "component/interfaces.h"
 #include "conversion_host.h"
+#include "win/owned_files.h"
 
 namespace conversion {
 namespace {
@@ -125,10 +126,11 @@ TEST_F(ConversionEventsTest, StartFailuresBeforeTheGraphLeaveAnOldOutputAlone)
         const char* message;
     } cases[] = {
         {"source and output equal", FixturePath("wmv2-wmav2.wmv"), true, {"Error"}, kSameFile},
-        {"not a media file", FixturePath("text.asf"), false, {"Complete", "Error"}, kUnreadable},
-        {"missing file", Out("missing.wmv"), false, {"Complete", "Error"}, kUnreadable},
-        {"no video stream", FixturePath("audio-only.wma"), false, {"Complete", "Error"}, kUnreadable},
-        {"truncated header", FixturePath("truncated.wmv"), false, {"Complete", "Error"}, kUnreadable},
+        // The host hears of the failure before the Complete it moves on at.
+        {"not a media file", FixturePath("text.asf"), false, {"Error", "Complete"}, kUnreadable},
+        {"missing file", Out("missing.wmv"), false, {"Error", "Complete"}, kUnreadable},
+        {"no video stream", FixturePath("audio-only.wma"), false, {"Error", "Complete"}, kUnreadable},
+        {"truncated header", FixturePath("truncated.wmv"), false, {"Error", "Complete"}, kUnreadable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,8 +147,8 @@ TEST_F(ConversionEventsTest, StartFailuresBeforeTheGraphLeaveAnOldOutputAlone)
         ASSERT_EQ(Call(m_control.Get(), rw::StartConversion), S_OK);  // failures are events
         EXPECT_EQ(EventNames(), c.events);
         ASSERT_FALSE(m_events.empty());
-        EXPECT_EQ(m_events.back().errorNumber, E_FAIL);
-        EXPECT_EQ(m_events.back().errorMessage, c.message);
+        EXPECT_EQ(m_events.front().errorNumber, E_FAIL);
+        EXPECT_EQ(m_events.front().errorMessage, c.message);
         EXPECT_EQ(ReadFile(output), c.sameAsOutput ? "precious" : "old output");
         PumpAWhile();
         EXPECT_EQ(EventNames(), c.events);
@@ -178,8 +180,9 @@ TEST_F(ConversionEventsTest, CompressorThatCannotBeBoundRaisesCompleteThenError)
         ASSERT_EQ(m_events.size(), 2u);
         EXPECT_EQ(m_events[1].errorNumber, c.hr);
         EXPECT_EQ(m_events[1].errorMessage, kCompressors);
-        // The old output went with the build, before the compressors were bound.
-        EXPECT_NE(ReadFile(output), "old output");
+        // An old output is replaced only by a finished conversion.
+        EXPECT_EQ(ReadFile(output), "old output");
+        EXPECT_FALSE(Exists(TemporaryOutputName(output)));
         PumpAWhile();
         EXPECT_EQ(m_events.size(), 2u);
     }
@@ -278,8 +281,8 @@ TEST_F(ConversionEventsTest, OutputThatTakesNoByteEndsTheConversionWithAnError)
 {
     // A device that takes no byte: the file writer opens it, and the multiplexer's first write
     // fails, either while the graph starts (Run fails: Complete, then Error) or once it runs
-    // (Error, then Complete), as the threads have it. The device itself stays: only a file is
-    // deleted as an old output.
+    // (Error, then Complete), as the threads have it. The device is written into in place: the
+    // link and the device stay.
     std::string output = Out("full.avi");
     ASSERT_EQ(::symlink("/dev/full", output.c_str()), 0);
     ASSERT_TRUE(Convert({FixturePath("wmv2-wmav2.wmv"), output}).completed);
@@ -346,7 +349,9 @@ TEST_F(ConversionEventsTest, ControlReleasedWhileRunningTakesItsConversionWith)
     EXPECT_EQ(CanUnloadNow(), S_OK);
     PumpAWhile();
     EXPECT_EQ(EventNames(), (Names{"AboutToRun"}));  // destruction fires nothing
-    EXPECT_TRUE(Probe(job.output).readable);
+    // An abandoned conversion was neither finished nor stopped: it leaves no file.
+    EXPECT_FALSE(Exists(job.output));
+    EXPECT_FALSE(Exists(TemporaryOutputName(job.output)));
 }
 
 TEST_F(ConversionEventsTest, RepeatedConversionsOnOneControlCarryTheSettingsOver)

@@ -28,8 +28,9 @@ TEST_F(SharedMediaTest, AudioOnlyFileIsRefusedAsUnreadable)
     Configure(job);
     ASSERT_EQ(Call(m_control.Get(), rw::StartConversion), S_OK);
     ASSERT_EQ(Count("Error"), 1u);
-    EXPECT_EQ(m_events.back().errorNumber, E_FAIL);
-    EXPECT_EQ(m_events.front().name, "Complete");
+    EXPECT_EQ(m_events.front().name, "Error");
+    EXPECT_EQ(m_events.front().errorNumber, E_FAIL);
+    EXPECT_EQ(m_events.back().name, "Complete");
 }
 
 }  // namespace

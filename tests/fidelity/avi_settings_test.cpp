@@ -34,6 +34,11 @@ struct SettingCase {
     const char* fixture = nullptr;  // a clip of the media fixtures instead of the 25 fps markers
 };
 
+void PrintTo(const SettingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 long long FileSize(const std::string& path)
 {
     struct stat st {};

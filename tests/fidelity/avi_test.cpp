@@ -26,6 +26,11 @@ struct AviCase {
     Expectations expect{};
 };
 
+void PrintTo(const AviCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AviFidelityTest : public conversion::ConversionHost, public ::testing::WithParamInterface<AviCase> {
 protected:
     // Converts the whole of `source` as the program does (the range 0 to its length) and
@@ -68,6 +73,8 @@ const AviCase kCases[] = {
     {"WideNtsc", &kWideNtsc, kDivx, kMp3},
     {"WidePalChosenSize", &kWidePal, kDivx, kMp3, 320, 240},
     {"SquareChosenSize", &kMarkers25, kDivx, kMp3, 352, 240},
+    {"LateAudio", &kLateAudio, kDivx, kMp3},
+    {"OddSizeUncompressed", &kOddSize, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
     {"WideUncompressed", &kWidePal, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
 };
 
@@ -82,7 +89,10 @@ TEST_F(AviFidelitySlowTest, TwoMinutesKeepSyncAndLength)
     if (!SlowTestsWanted()) GTEST_SKIP() << "slow: set MORVANE_SLOW_TESTS=1";
     std::string source = MakeLongSource(m_dir.Path().string());
     ASSERT_FALSE(source.empty());
-    ConvertAndCheck({"Long", &kLong, kDivx, kMp3}, source);
+    for (const std::string& audio : {kMp3, kAc3}) {
+        SCOPED_TRACE(audio);
+        ConvertAndCheck({audio == kMp3 ? "LongMp3" : "LongAc3", &kLong, kDivx, audio}, source);
+    }
 }
 
 }  // namespace

@@ -268,8 +268,8 @@ struct Figures {
 inline std::ostream& operator<<(std::ostream& os, const Figures& f)
 {
     os << f.durations << "; " << f.shape.width << "x" << f.shape.height << " aspect " << f.shape.displayAspect
-       << " (mediainfo " << f.shape.mediainfoDisplayAspect << "); last picture ends " << f.video.end << " s (source "
-       << f.sourceVideo.end << "); PSNR " << f.psnr << " dB";
+       << " (mediainfo " << f.shape.mediainfoDisplayAspect << "); pictures span " << f.video.end - f.video.start
+       << " s (source " << f.sourceVideo.end - f.sourceVideo.start << " s); PSNR " << f.psnr << " dB";
     if (!std::isnan(f.ffmpegOwnPsnr)) os << " (ffmpeg's own " << f.ffmpegOwnPsnr << " dB)";
     os << "; marker offsets";
     for (double o : f.offsets) os << " " << o * 1000 << " ms";

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "com/registry.h"
 #include "common/tempdir.h"
 #include "media/playlist.h"
@@ -258,4 +262,110 @@ TEST(SourceReader, ExtensionWithAnUnregisteredSourceClassFails)
                                   "{00000000-1111-2222-3333-444444444444}"));
     std::unique_ptr<SourceReader> reader;
     EXPECT_EQ(REGDB_E_CLASSNOTREG, SourceReader::Open(FixturePath("clip.asx"), &reader));
+}
+
+// ---- Reading a conversion's packets ----
+
+namespace {
+
+// A file served from memory that fails (`failure`, e.g. an I/O error) once `limit` bytes have
+// been read, as a disk that cannot read further or a download that stops there.
+struct ServedFile {
+    std::string bytes;
+    size_t limit = 0;
+    int failure = AVERROR_EOF;
+    size_t position = 0;
+
+    static int Read(void* opaque, uint8_t* buffer, int size)
+    {
+        auto* f = static_cast<ServedFile*>(opaque);
+        size_t end = std::min(f->bytes.size(), f->limit);
+        if (f->position >= end) return f->position >= f->bytes.size() ? AVERROR_EOF : f->failure;
+        size_t n = std::min(end - f->position, size_t(size));
+        memcpy(buffer, f->bytes.data() + f->position, n);
+        f->position += n;
+        return int(n);
+    }
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* f = static_cast<ServedFile*>(opaque);
+        if (whence & AVSEEK_SIZE) return int64_t(f->bytes.size());
+        if ((whence & ~AVSEEK_FORCE) == SEEK_CUR) offset += int64_t(f->position);
+        if ((whence & ~AVSEEK_FORCE) == SEEK_END) offset += int64_t(f->bytes.size());
+        if (offset < 0) return AVERROR(EINVAL);
+        f->position = size_t(offset);
+        return offset;
+    }
+};
+
+struct PacketCount {
+    HRESULT end = E_UNEXPECTED;
+    int packets = 0;
+};
+
+PacketCount ReadAll(ServedFile& file)
+{
+    PacketCount count;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(4096));
+    AVIOContext* pb = avio_alloc_context(buffer, 4096, 0, &file, &ServedFile::Read, nullptr, &ServedFile::Seek);
+    AVFormatContext* format = avformat_alloc_context();
+    format->pb = pb;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&format, nullptr, av_find_input_format("asf"), nullptr) == 0) {
+        AVPacket* packet = av_packet_alloc();
+        SourceReadState state;
+        while ((count.end = ReadSourcePacket(format, packet, &state)) == S_OK) {
+            ++count.packets;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&format);
+    } else {
+        avformat_free_context(format);
+    }
+    av_freep(&pb->buffer);
+    avio_context_free(&pb);
+    return count;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    char chunk[65536];
+    for (size_t n; f && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    if (f) std::fclose(f);
+    return text;
+}
+
+}  // namespace
+
+TEST(SourcePackets, OnlyAReadErrorOfTheFileEndsTheReadingAsAFailure)
+{
+    const std::string whole = Bytes(FixturePath("four-seconds.wmv"));
+    const std::string damaged = Bytes(FixturePath("damaged-packet.wmv"));
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(whole.size(), damaged.size());
+    struct Case {
+        const char* what;
+        const std::string& bytes;
+        double part;  // of the file that can be read
+        int failure;  // past it
+        HRESULT end;
+    } cases[] = {
+        {"the whole file", whole, 1.0, AVERROR_EOF, S_FALSE},
+        {"a download that stopped at 60 %", whole, 0.6, AVERROR_EOF, S_FALSE},
+        {"a read error at 60 %", whole, 0.6, AVERROR(EIO), kSourceReadError},
+        {"a damaged packet", damaged, 1.0, AVERROR_EOF, S_FALSE},
+    };
+    int wholeCount = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServedFile file{c.bytes, size_t(double(c.bytes.size()) * c.part), c.failure};
+        PacketCount count = ReadAll(file);
+        EXPECT_EQ(count.end, c.end);
+        if (c.part == 1.0 && &c.bytes == &whole) wholeCount = count.packets;
+        EXPECT_GT(count.packets, 0);
+        if (&c.bytes == &damaged) EXPECT_GT(count.packets, wholeCount * 8 / 10) << "reading stopped at the damage";
+    }
 }

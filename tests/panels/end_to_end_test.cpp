@@ -146,6 +146,7 @@ TEST_F(EndToEndTest, MpegTwoSizeRateAndBitrate)
         for (const Job& job : {Job{"150", "64", low}, Job{"3000", "192", high}}) {
             panel.GetDlgItem(IDC_VIDEO_BITRATE)->SetWindowText(job.video);
             panel.GetDlgItem(IDC_AUDIO_BITRATE)->SetWindowText(job.audio);
+            EXPECT_TRUE(panel.CommitTypedValues());
             dlg.m_PswrightObj.SetMultiplex(TRUE);
             dlg.m_PswrightObj.SetAlternateMode(FALSE);
             dlg.m_PswrightObj.SetSourceFile(Fixture("long-60s.wmv"));

@@ -111,6 +111,7 @@ TEST_F(JobSetupTest, MpegFixedBitratesOrVbrWithQuality)
         Choose(panel.m_SizeList, 12);      // 352 X 288
         Choose(panel.m_FramerateList, 3);  // 25 fps
         panel.GetDlgItem(IDC_VIDEO_BITRATE)->SetWindowText("2500");
+        EXPECT_TRUE(panel.CommitTypedValues());
         CPswrightObj pswright;
         RecordingHost host(kPswright, pswright, 1030);
         panel.SetupMpegJob(pswright);
@@ -118,16 +119,17 @@ TEST_F(JobSetupTest, MpegFixedBitratesOrVbrWithQuality)
                                  Put(12, VARIANT::I4(288)), Put(26, VARIANT::Bool(false)), Put(1, VARIANT::I4(128)),
                                  Put(27, VARIANT::I4(2500))});
 
-        // An out-of-range number typed into a box is refused but is what the job uses.
+        // An out-of-range number typed into a box is refused: the job gets the last valid one.
         panel.GetDlgItem(IDC_AUDIO_BITRATE)->SetWindowText("2000");
+        EXPECT_FALSE(panel.CommitTypedValues());
         EXPECT_EQ(theSettings.Mpeg.AudioRate, 128);
         host.m_log.calls.clear();
         panel.SetupMpegJob(pswright);
-        EXPECT_EQ(Describe(host.m_log.calls.at(5).args.back()), "I4 2000");
+        EXPECT_EQ(Describe(host.m_log.calls.at(5).args.back()), "I4 128");
 
         Click(panel, IDC_RADIO_MPEG1);
         panel.GetDlgItem(IDC_AUDIO_BITRATE)->SetWindowText("192");
-        Click(panel, IDC_VBR_MODE);
+        Click(panel, IDC_VBR_MODE);  // takes the typed value first
         panels_test::Drag(panel.m_QualitySlider, 37);
         host.m_log.calls.clear();
         panel.SetupMpegJob(pswright);

@@ -1,5 +1,11 @@
 // The MPEG and disc panels: defaults, data exchange with its range checks, the enabling
 // rules and every change stored at once.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
 #include "panels_fixture.h"
 
 using panels_test::Choose;
@@ -50,39 +56,82 @@ TEST_F(MpegPanelTest, DefaultsWithoutASettingsFile)
     EXPECT_TRUE(m_hook.MessageBoxes().empty());
 }
 
-TEST_F(MpegPanelTest, BitrateBoxesAreRangeCheckedAndStoredAtOnce)
+// How a typed value is committed.
+enum class Commit { FocusLeaves, Enter };
+
+// Types `text` into box `id` key by key (the box emptied first, with Backspace), then
+// commits it. No message may come while typing, however the text looks on the way.
+void TypeAndCommit(CDialog& panel, int id, const std::string& text, Commit how, RecordingDialogHook& hook)
+{
+    QWidget* box = panel.GetDlgItem(id)->GetWidget();
+    QWidget* window = box->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    while (!static_cast<QLineEdit*>(box)->text().isEmpty()) QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QString::fromStdString(text));
+    EXPECT_TRUE(hook.MessageBoxes().empty()) << "a message while typing";
+    if (how == Commit::Enter) {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        // The focus goes to the panel's first list (the frame-rate or size list).
+        QWidget* other = box->nextInFocusChain();
+        while (other == box || !(other->focusPolicy() & Qt::TabFocus) || !other->isEnabled())
+            other = other->nextInFocusChain();
+        other->setFocus();
+        EXPECT_FALSE(box->hasFocus());
+    }
+    QTest::qWait(20);  // the focus change is told once it has happened
+}
+
+// The bitrate boxes are checked when the value is committed, not per keystroke: a refused
+// value is told with its range, the box shows the last valid value again, and that value is
+// the one stored and handed to jobs.
+TEST_F(MpegPanelTest, BitrateBoxesAreCheckedWhenTheValueIsCommitted)
 {
     struct Case {
         int box;
         const char* text;
         const char* message;  // null: accepted
-        int audio, video;     // the settings afterwards
+        int audio, video;     // the settings (and the values jobs get) afterwards
     };
     const Case cases[] = {
         {IDC_AUDIO_BITRATE, "2000", "Please enter an integer between 1 and 1000.", 128, 1140},
+        {IDC_AUDIO_BITRATE, "3000", "Please enter an integer between 1 and 1000.", 128, 1140},
         {IDC_AUDIO_BITRATE, "0", "Please enter an integer between 1 and 1000.", 128, 1140},
         {IDC_AUDIO_BITRATE, "1000", nullptr, 1000, 1140},
         {IDC_VIDEO_BITRATE, "10001", "Please enter an integer between 1 and 10000.", 128, 1140},
         {IDC_VIDEO_BITRATE, "4000", nullptr, 128, 4000},
         {IDC_AUDIO_BITRATE, "", "Please enter a positive integer.", 128, 1140},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.box));
-        ResetSettings();
-        m_hook.Clear();
-        RunMainWindow([&](CConverterDlg& dlg) {
-            dlg.m_MpegPanel.GetDlgItem(c.box)->SetWindowText(c.text);
-            EXPECT_EQ(theSettings.Mpeg.AudioRate, c.audio);
-            EXPECT_EQ(theSettings.Mpeg.VideoRate, c.video);
-        });
-        const auto boxes = m_hook.MessageBoxes();
-        if (c.message) {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, c.message);
-        } else {
-            EXPECT_TRUE(boxes.empty());
+    for (Commit how : {Commit::FocusLeaves, Commit::Enter})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.box) +
+                         (how == Commit::Enter ? ", Enter" : ", focus leaves"));
+            ResetSettings();
+            m_hook.Clear();
+            RunMainWindow([&](CConverterDlg& dlg) {
+                dlg.SelectFormat(1);
+                CMpegPanel& panel = dlg.m_MpegPanel;
+                TypeAndCommit(panel, c.box, c.text, how, m_hook);
+                EXPECT_EQ(theSettings.Mpeg.AudioRate, c.audio);
+                EXPECT_EQ(theSettings.Mpeg.VideoRate, c.video);
+                EXPECT_EQ(TextOf(panel, IDC_AUDIO_BITRATE), std::to_string(c.audio));
+                EXPECT_EQ(TextOf(panel, IDC_VIDEO_BITRATE), std::to_string(c.video));
+                EXPECT_EQ(panel.m_nAudioBitrate, UINT(c.audio));
+                EXPECT_EQ(panel.m_nVideoBitrate, UINT(c.video));
+                // The same value committed again is taken without a word.
+                panel.CommitTypedValues();
+            });
+            const auto boxes = m_hook.MessageBoxes();
+            if (c.message) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, c.message);
+            } else {
+                EXPECT_TRUE(boxes.empty());
+            }
         }
-    }
 }
 
 TEST_F(MpegPanelTest, VbrTypeListsAndSlider)
@@ -189,15 +238,16 @@ TEST_F(DiscPanelTest, VcdAndSvcdShareASplitSizeDvdKeepsItsOwn)
 {
     WriteSettings("[Vcd]\nIsSplitSize=1\n");
     RunMainWindow([&](CConverterDlg& dlg) {
+        dlg.SelectFormat(2);
         CDiscPanel& panel = dlg.m_DiscPanel;
         EXPECT_TRUE(Enabled(panel, IDC_SPLIT_SIZE));
-        panel.GetDlgItem(IDC_SPLIT_SIZE)->SetWindowText("650");
+        TypeAndCommit(panel, IDC_SPLIT_SIZE, "650", Commit::FocusLeaves, m_hook);
         EXPECT_EQ(theSettings.Vcd.SplitSizeVCD, 650);
         Click(panel, IDC_RADIO_SVCD);
         EXPECT_EQ(TextOf(panel, IDC_SPLIT_SIZE), "650");
         Click(panel, IDC_RADIO_DVD);
         EXPECT_EQ(TextOf(panel, IDC_SPLIT_SIZE), "4096");
-        panel.GetDlgItem(IDC_SPLIT_SIZE)->SetWindowText("2000");
+        TypeAndCommit(panel, IDC_SPLIT_SIZE, "2000", Commit::Enter, m_hook);
         EXPECT_EQ(theSettings.Vcd.SplitSizeDVD, 2000);
         EXPECT_EQ(theSettings.Vcd.SplitSizeVCD, 650);
         Click(panel, IDC_RADIO_VCD);
@@ -206,23 +256,46 @@ TEST_F(DiscPanelTest, VcdAndSvcdShareASplitSizeDvdKeepsItsOwn)
     EXPECT_TRUE(m_hook.MessageBoxes().empty());
 }
 
+// 5000 is refused for every disc type once it is committed, by leaving the box, by Enter or
+// by a click on another choice of the panel (which still takes effect); the box shows the
+// last valid value again, which stays stored.
 TEST_F(DiscPanelTest, SplitSizeOutOfRangeIsRefusedForEveryDiscType)
 {
-    for (int radio : {IDC_RADIO_VCD, IDC_RADIO_SVCD, IDC_RADIO_DVD}) {
-        SCOPED_TRACE(radio);
-        ResetSettings();
-        m_hook.Clear();
-        RunMainWindow([&](CConverterDlg& dlg) {
-            CDiscPanel& panel = dlg.m_DiscPanel;
-            Click(panel, radio);
-            panel.GetDlgItem(IDC_SPLIT_SIZE)->SetWindowText("5000");
-            EXPECT_EQ(theSettings.Vcd.SplitSizeVCD, 600);
-            EXPECT_EQ(theSettings.Vcd.SplitSizeDVD, 4096);
-        });
-        const auto boxes = m_hook.MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Please enter an integer between 1 and 4096.");
-    }
+    struct Way {
+        const char* name;
+        std::function<void(CDiscPanel&, RecordingDialogHook&)> commit;
+    };
+    const Way ways[] = {
+        {"focus leaves",
+         [](CDiscPanel& p, RecordingDialogHook& h) { TypeAndCommit(p, IDC_SPLIT_SIZE, "5000", Commit::FocusLeaves, h); }},
+        {"Enter", [](CDiscPanel& p, RecordingDialogHook& h) { TypeAndCommit(p, IDC_SPLIT_SIZE, "5000", Commit::Enter, h); }},
+        {"PAL clicked",
+         [](CDiscPanel& p, RecordingDialogHook&) {
+             p.GetDlgItem(IDC_SPLIT_SIZE)->SetWindowText("5000");
+             Click(p, IDC_RADIO_PAL);
+             EXPECT_EQ(theSettings.Vcd.TVType, 1);
+         }},
+    };
+    for (const Way& way : ways)
+        for (int radio : {IDC_RADIO_VCD, IDC_RADIO_SVCD, IDC_RADIO_DVD}) {
+            SCOPED_TRACE(std::string(way.name) + ", radio " + std::to_string(radio));
+            ResetSettings();
+            m_hook.Clear();
+            WriteSettings("[Vcd]\nIsSplitSize=1\n");
+            RunMainWindow([&](CConverterDlg& dlg) {
+                dlg.SelectFormat(2);
+                CDiscPanel& panel = dlg.m_DiscPanel;
+                Click(panel, radio);
+                way.commit(panel, m_hook);
+                EXPECT_EQ(theSettings.Vcd.SplitSizeVCD, 600);
+                EXPECT_EQ(theSettings.Vcd.SplitSizeDVD, 4096);
+                EXPECT_EQ(TextOf(panel, IDC_SPLIT_SIZE), radio == IDC_RADIO_DVD ? "4096" : "600");
+                EXPECT_EQ(panel.m_nSplitSize, radio == IDC_RADIO_DVD ? 4096u : 600u);
+            });
+            const auto boxes = m_hook.MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Please enter an integer between 1 and 4096.");
+        }
 }
 
 }  // namespace

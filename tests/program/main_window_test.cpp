@@ -1,6 +1,11 @@
 // The main window: settings in and out, format panels, keys, close during a run, system menu
 // and toolbar.
 #include <QApplication>
+#include <QScrollBar>
+#include <QWindow>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QWidget>
 
@@ -28,6 +33,21 @@ protected:
     }
     std::string SettingsFile() const { return m_programDir + "param.ini"; }
 };
+
+// The settings file's text without its IsShutPC line.
+std::string WithoutShutPC(const std::string& text)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("IsShutPC=", 0) != 0) out += line;
+        start = end;
+    }
+    return out;
+}
 
 CRect ClientRectOf(CWnd& parent, CWnd& child)
 {
@@ -94,7 +114,10 @@ TEST_F(MainWindowTest, LoadsSettingsAtInitAndSavesThemOnDestruction)
             for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.GetPanel(i)->IsWindowVisible(), i == next) << "panel " << i;
             static_cast<CButton*>(dlg.GetDlgItem(IDC_SHUTPC))->Click();
             EXPECT_EQ(theSettings.Main.IsShutPC, 1 - c.shutPC);
-            EXPECT_EQ(ReadFile(SettingsFile()), c.fileText ? c.fileText : "");
+            // The shut-down box alone is kept at once (a crash must not bring it back checked).
+            const std::string now = ReadFile(SettingsFile());
+            EXPECT_NE(now.find("IsShutPC=" + std::to_string(1 - c.shutPC) + "\n"), std::string::npos) << now;
+            EXPECT_EQ(WithoutShutPC(now), WithoutShutPC(c.fileText ? c.fileText : "[Main]\n"));
         });
 
         std::string saved = ReadFile(SettingsFile());
@@ -264,4 +287,69 @@ TEST_F(MainWindowTest, HelpButtonAndF1ShowTheOverviewTopic)
         EXPECT_TRUE(m_hook.MessageBoxes().empty());
     }
     if (HtmlHelpViewer* viewer = FindHtmlHelpViewer()) viewer->hide();
+}
+
+// The help viewer works beside the main window, whose modal loop runs: keys and clicks that
+// come through the window system reach it, Escape and its close box close it, and a panel's
+// F1 opens that panel's own topic (the main window's F1 the overview). The close box is
+// tried under a real window manager (tests/desktop).
+TEST_F(MainWindowTest, HelpViewerWorksBesideTheMainWindow)
+{
+    std::filesystem::copy_file(HELP_CHM_PATH, m_programDir + "Help.CHM");
+    if (HtmlHelpViewer* viewer = FindHtmlHelpViewer()) viewer->hide();
+    struct Case {
+        int format;  // the panel shown, whose control gets F1; -1: the main window's list
+        const char* topic;
+    };
+    const Case cases[] = {
+        {-1, "Overview.htm"}, {0, "FormatAvi.htm"}, {1, "FormatMpeg.htm"}, {2, "FormatDisc.htm"}, {3, "FormatWmv.htm"},
+    };
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.topic);
+            QWidget* target = dlg.m_VideoList.GetWidget();
+            if (c.format >= 0) {
+                dlg.SelectFormat(c.format);
+                // The panel's first control that takes the focus.
+                CDialog* panel = dlg.GetPanel(c.format);
+                target = panel->GetWidget()->nextInFocusChain();
+                while (target && !(target->focusPolicy() & Qt::TabFocus)) target = target->nextInFocusChain();
+                ASSERT_NE(target, nullptr);
+                ASSERT_TRUE(panel->GetWidget()->isAncestorOf(target));
+            }
+            QTest::keyClick(target, Qt::Key_F1);
+            HtmlHelpViewer* viewer = FindHtmlHelpViewer();
+            ASSERT_NE(viewer, nullptr);
+            ASSERT_TRUE(viewer->isVisible());
+            EXPECT_TRUE(viewer->Browser()->source().path().endsWith(c.topic))
+                << viewer->Browser()->source().toString().toStdString();
+            QWindow* window = viewer->windowHandle();
+            ASSERT_NE(window, nullptr);
+
+            // Input through the window system, which a modal window would block.
+            viewer->resize(400, 300);  // every topic longer than the page
+            viewer->Browser()->setFocus();
+            QScrollBar* bar = viewer->Browser()->verticalScrollBar();
+            bar->setValue(0);
+            QTest::keyClick(window, Qt::Key_PageDown);
+            EXPECT_GT(bar->value(), 0) << "the page did not scroll";
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_FALSE(viewer->isVisible()) << "Escape did not close the viewer";
+        }
+        // A click on a link, after a fresh F1.
+        QTest::keyClick(dlg.m_VideoList.GetWidget(), Qt::Key_F1);
+        HtmlHelpViewer* viewer = FindHtmlHelpViewer();
+        ASSERT_TRUE(viewer->isVisible());
+        QTextBrowser* browser = viewer->Browser();
+        QTextCursor link = browser->document()->find("Adding files");
+        ASSERT_FALSE(link.isNull());
+        link.setPosition(link.selectionStart() + 3);
+        const QPoint at = browser->viewport()->mapTo(viewer, browser->cursorRect(link).center());
+        QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(browser->source().path().endsWith("AddingFiles.htm")) << browser->source().toString().toStdString();
+        viewer->hide();
+        EXPECT_TRUE(dlg.IsWindowVisible());
+    });
+    EXPECT_TRUE(m_hook.MessageBoxes().empty());
 }

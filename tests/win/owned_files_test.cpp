@@ -135,13 +135,27 @@ TEST_F(OwnedFiles, CommitOverALinkReplacesTheLinkNotTheSource)
     EXPECT_EQ(Read(m_dir.File("soft.wmv")), "new");
 }
 
-TEST_F(OwnedFiles, BeginLeavesAFolderAtTheTemporaryName)
+TEST_F(OwnedFiles, BeginRefusesFoldersAndWritesDevicesInPlace)
 {
     std::string output = m_dir.File("odd.avi");
     ASSERT_TRUE(CreateDirectory(TemporaryOutputName(output).c_str(), nullptr));
-    OutputCommit job({output});
-    EXPECT_FALSE(job.Begin());
+    EXPECT_FALSE(OutputCommit({output}).Begin());
     EXPECT_TRUE(DirectoryExists(TemporaryOutputName(output)));
+    EXPECT_FALSE(OutputCommit({m_dir.File("sub")}).Begin());
+
+    // A device is written into, never renamed over: /dev/null stays the device it is.
+    std::string link = m_dir.File("null.avi");
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    OutputCommit job({"/dev/null", link});
+    ASSERT_TRUE(job.Begin());
+    EXPECT_EQ(job.Temporary(0), "/dev/null");
+    EXPECT_EQ(job.Temporary(1), link);
+    EXPECT_TRUE(job.Commit());
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

@@ -50,6 +50,31 @@ TEST(System, ShutDownRequestsGoToTheLog)
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ExitWindowsEx 13 0", "WinExec ShutDown -s -f -t 0"}));
 }
 
+// The power-off goes the first way the system offers, whatever its kernel's version.
+TEST(System, PowerOffByWhatTheSystemOffers)
+{
+    using M = PowerOffMethod;
+    const struct {
+        PowerOffOffer offer;
+        M method;
+    } cases[] = {
+        {{true, true, true}, M::Logind},     {{false, true, true}, M::Systemctl}, {{false, false, true}, M::Shutdown},
+        {{true, false, false}, M::Logind},   {{false, false, false}, M::None},    {{false, true, false}, M::Systemctl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.method));
+        EXPECT_EQ(ChoosePowerOffMethod(c.offer), c.method);
+    }
+    EXPECT_TRUE(PowerOffCommand(M::None, true).empty());
+    EXPECT_EQ(PowerOffCommand(M::Systemctl, true),
+              (std::vector<std::string>{"systemctl", "poweroff", "--ignore-inhibitors"}));
+    EXPECT_EQ(PowerOffCommand(M::Shutdown, true), (std::vector<std::string>{"shutdown", "-P", "now"}));
+    const std::vector<std::string> logind = PowerOffCommand(M::Logind, true);
+    ASSERT_FALSE(logind.empty());
+    EXPECT_EQ(logind.front(), "dbus-send");
+    EXPECT_EQ(logind.back(), "boolean:false");  // never waits on a password prompt
+}
+
 TEST(System, VersionAndDisplayMetrics)
 {
     OSVERSIONINFO info;

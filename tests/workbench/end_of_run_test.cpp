@@ -30,14 +30,11 @@
 namespace {
 
 const std::string kExitWindowsLine = "ExitWindowsEx 13 0";
-const std::string kShutDownProgramLine = "WinExec ShutDown -s -f -t 0";
 
-// The request this machine's version leads to.
+// The request on every machine, whatever its kernel's version.
 std::string ExpectedRequestLine()
 {
-    OSVERSIONINFO version;
-    EXPECT_TRUE(GetVersionEx(&version));
-    return version.dwMajorVersion == 5 ? kShutDownProgramLine : kExitWindowsLine;
+    return kExitWindowsLine;
 }
 
 std::vector<std::string> ReadLines(const std::string& path)
@@ -122,20 +119,20 @@ TEST_F(EndOfRunTest, ShutdownCountdownRequestsAfterThirtyOneTicksAndKeepsAsking)
                       "Your PC will be shut down after " + std::to_string(30 - tick) + " seconds.");
         }
         EXPECT_TRUE(Requests().empty());
-        // Expired: a request on every further tick while the dialog stays open.
+        // Expired: one request, and the dialog stays for Cancel; later ticks ask no more.
         for (size_t tick = 31; tick <= 33; ++tick) {
             dlg.OnTimer(CShutdownDlg::kCountdownTimer);
-            EXPECT_EQ(Requests(), std::vector<std::string>(tick - 30, request));
+            EXPECT_EQ(Requests(), std::vector<std::string>(1, request));
             EXPECT_EQ(ItemText(dlg, IDC_MESSAGE), "Your PC will be shut down after 0 seconds.");
         }
         // Another timer id is not the countdown.
         dlg.OnTimer(CShutdownDlg::kCountdownTimer + 1);
-        EXPECT_EQ(Requests().size(), 3u);
+        EXPECT_EQ(Requests().size(), 1u);
         Click(dlg, IDCANCEL);
     });
     CShutdownDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(Requests().size(), 3u);
+    EXPECT_EQ(Requests().size(), 1u);
     EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{IDD_SHUTDOWN});
 }
 
@@ -183,38 +180,31 @@ TEST_F(EndOfRunTest, ShutdownDialogButtonsAndKeys)
     }
 }
 
-TEST(ShutdownComputer, UsesTheShutDownProgramOnlyOnMajorVersionFive)
+// The request is the same whatever the kernel's version (platform/win chooses the way by what
+// the system offers); a refused one is told: by the countdown in its text, by "Shut Down" in a
+// message box.
+TEST_F(EndOfRunTest, RefusedShutDownIsTold)
 {
-    TempDir dir;
-    const std::string log = dir.File("shutdown.log");
-    const char* old = std::getenv("MORVANE_SHUTDOWN_LOG");
-    const std::string oldLog = old ? old : "";
-    setenv("MORVANE_SHUTDOWN_LOG", log.c_str(), 1);
+    EXPECT_EQ(ShutdownComputer(), "");
+    EXPECT_EQ(Requests(), std::vector<std::string>{kExitWindowsLine});
 
-    const struct {
-        DWORD major;
-        const std::string& line;
-    } cases[] = {{5, kShutDownProgramLine},
-                 {4, kExitWindowsLine},
-                 {6, kExitWindowsLine},
-                 {10, kExitWindowsLine},
-                 {0, kExitWindowsLine}};
-    for (const auto& c : cases) {
-        std::remove(log.c_str());
-        OSVERSIONINFO version;
-        version.dwMajorVersion = c.major;
-        version.dwMinorVersion = 1;
-        ShutdownComputerOn(version);
-        EXPECT_EQ(ReadLines(log), std::vector<std::string>{c.line}) << c.major;
-    }
-    std::remove(log.c_str());
-    ShutdownComputer();
-    EXPECT_EQ(ReadLines(log), std::vector<std::string>{ExpectedRequestLine()});
-
-    if (oldLog.empty())
-        unsetenv("MORVANE_SHUTDOWN_LOG");
-    else
-        setenv("MORVANE_SHUTDOWN_LOG", oldLog.c_str(), 1);
+    // A request that cannot be made: the log cannot be written (TearDown restores it).
+    setenv("MORVANE_SHUTDOWN_LOG", m_dir.File("no such folder/shutdown.log").c_str(), 1);
+    EXPECT_NE(ShutdownComputer(), "");
+    m_hook.OnNextModal([&](CDialog& dialog) {
+        auto& dlg = static_cast<CShutdownDlg&>(dialog);
+        for (int tick = 1; tick <= 31; ++tick) dlg.OnTimer(CShutdownDlg::kCountdownTimer);
+        const std::string text = ItemText(dlg, IDC_MESSAGE);
+        EXPECT_EQ(text.rfind(CShutdownDlg::kMsgShutdownFailed, 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string(CShutdownDlg::kMsgShutdownFailed).size());
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        Click(dlg, IDOK);
+    });
+    CShutdownDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const auto boxes = m_hook.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(CShutdownDlg::kMsgShutdownFailed, 0), 0u) << boxes[0].text;
 }
 
 TEST_F(EndOfRunTest, CompletedDialogOpensTheFolderOnlyForOpenFolder)

@@ -87,7 +87,7 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
         Click(dlg, IDC_CONVERT);
         ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
         EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
-        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Stopped");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
         EXPECT_EQ(FilesIn(m_outputDir),
                   (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa"}));
 
@@ -111,7 +111,7 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
                                             "wmv2-wmav2_ToDvd_aud.mpg", "wmv2-wmav2_ToDvd_vid.mpg"}));
         EXPECT_EQ(Bytes(m_outputDir + "wmv2-wmav2_ToDvd.m2v"), earlier);
         EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(),
-                  "Stopped - wmv2-wmav2_ToDvd.m2v exists, kept wmv2-wmav2_ToDvd_vid.mpg; "
+                  "Completed - wmv2-wmav2_ToDvd.m2v exists, kept wmv2-wmav2_ToDvd_vid.mpg; "
                   "wmv2-wmav2_ToDvd.mpa exists, kept wmv2-wmav2_ToDvd_aud.mpg");
     });
 }

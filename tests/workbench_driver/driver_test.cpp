@@ -62,6 +62,9 @@ protected:
             EXPECT_EQ(dlg.GetDlgItem(id)->GetWindowText(), "") << id;
         EXPECT_EQ(dlg.m_Progress.GetWindowText(), "");
         EXPECT_EQ(dlg.m_Progress.GetPos(), 0);
+        EXPECT_EQ(dlg.m_ListProgress.GetWindowText(), "");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), "");
+        EXPECT_EQ(dlg.GetWindowText(), "Morvane");
     }
 
     std::string m_a, m_c, m_long;
@@ -222,7 +225,7 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
             EXPECT_EQ(ModalCount(IDD_COMPLETED), 1u);
             EXPECT_EQ(message, "Completed converting! \n\nThe output file has been save to:\n" + m_outputDir);
             EXPECT_TRUE(m_hook.MessageBoxes().empty());  // no message for the failed job
-            ExpectIdleLook(dlg);
+            ExpectIdleLook(dlg, "Completed");  // a run through the list is not "Stopped"
             const std::vector<std::string> files = FilesIn(m_outputDir);
             for (const std::string& base : {std::string("wmv2-wmav2"), std::string("wmv1-wmav1")})
                 EXPECT_NE(std::find(files.begin(), files.end(), base + c.suffix), files.end()) << base;
@@ -250,7 +253,7 @@ TEST_F(DriverTest, RunOfOneJobThatFailsAtOnce)
             ASSERT_TRUE(WaitForIdle(dlg));
             EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusFailed});
             EXPECT_EQ(RowIcons(dlg), std::vector<int>{kStatusFailed});
-            ExpectIdleLook(dlg);
+            ExpectIdleLook(dlg, "Completed");  // a run through the list is not "Stopped"
             EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{IDD_COMPLETED});
             EXPECT_TRUE(m_hook.MessageBoxes().empty());
             QTest::qWait(300);  // late events of the failed job change nothing
@@ -354,10 +357,42 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
 {
     WriteSettings("OutputFormat=1\n");
     RunWindow([&](CConverterDlg& dlg) {
-        AddFiles(dlg, {m_long});
+        // Nine entries done before, below them the two of this run, out of the list's sight.
+        AddFiles(dlg, {m_a, m_a, m_a, m_a, m_a, m_a, m_a, m_a, m_a, m_long, m_long});
+        for (int i = 0; i < 9; ++i) {
+            dlg.m_SourceList[size_t(i)].nStatus = kStatusDone;
+            dlg.m_SourceListCommands.SetItemStatus(i, kStatusDone);
+        }
+        dlg.m_nSelectedIndex = 0;
+        dlg.m_SourceListCommands.ShowSelection();
         m_hook.Clear();
         Click(dlg, IDC_CONVERT);
         EXPECT_EQ(dlg.GetDlgItem(IDC_CURRENTFILE)->GetWindowText(), "long-60s_ToMpeg1.mpg");
+        {
+            // The entry being converted is scrolled into sight.
+            auto* view = qobject_cast<QAbstractItemView*>(dlg.m_VideoList.GetWidget());
+            const QRect row = view->visualRect(view->model()->index(9, 1));
+            EXPECT_TRUE(view->viewport()->rect().contains(row.center())) << row.y();
+        }
+
+        // The whole list: file k of n, percent, elapsed and (once known) time left; the
+        // current file's speed; the window title carries the percent.
+        const std::regex listCaption(
+            R"(File [12] of 2  \d+\.\d%  \d\d:\d\d:\d\d elapsed(, about \d\d:\d\d:\d\d left)?)");
+        const std::regex speed(R"((\d+\.\d fps, )?\d+\.\dx real time, \d\d:\d\d:\d\d left)");
+        const std::regex title(R"(\d+% - Morvane)");
+        bool sawSpeed = false, sawTitle = false, sawList = false;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!dlg.m_bConverting) return true;
+            sawList = sawList || std::regex_match(dlg.m_ListProgress.GetWindowText(), listCaption);
+            sawTitle = sawTitle || std::regex_match(dlg.GetWindowText(), title);
+            sawSpeed = sawSpeed || std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed);
+            if (!dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText().empty())
+                EXPECT_TRUE(std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed))
+                    << dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText();
+            return sawList && sawTitle && sawSpeed;
+        }));
+        if (dlg.m_bConverting) EXPECT_TRUE(sawList && sawTitle && sawSpeed);
         EXPECT_EQ(dlg.GetDlgItem(IDC_CLIPCOUNTER)->GetWindowText(), "");
 
         const std::regex caption(R"(\d+\.\d%  \[\d+\.\ds/\d+\.\ds\])");
@@ -393,10 +428,10 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
                 EXPECT_EQ(MessageTexts(), std::vector<std::string>{g.message});
             }
             EXPECT_TRUE(dlg.IsWindowVisible());
-            EXPECT_EQ(dlg.m_SourceList.size(), 1u);
+            EXPECT_EQ(dlg.m_SourceList.size(), 11u);
         }
         ASSERT_TRUE(WaitForIdle(dlg));
-        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
+        EXPECT_EQ(Statuses(dlg), std::vector<int>(11, kStatusDone));
     });
 }
 
@@ -426,4 +461,30 @@ TEST_F(DriverTest, ShutDownChoiceEndsTheRunWithTheCountdown)
         unsetenv("MORVANE_SHUTDOWN_LOG");
     else
         setenv("MORVANE_SHUTDOWN_LOG", saved.c_str(), 1);
+}
+
+// A dialog the user has open when the run ends (here the About box) keeps the user's answer:
+// the completion dialog opens only once it is closed, never inside its loop, and input made
+// during the run is not acted on by the idle window.
+TEST_F(DriverTest, EndOfRunDialogWaitsForTheDialogThatIsOpen)
+{
+    WriteSettings("OutputFormat=3\n");
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a});
+        m_hook.Clear();
+        bool completedInside = true;
+        m_hook.OnNextModal([&](CDialog& about) {
+            EXPECT_TRUE(WaitForIdle(dlg));
+            // Some time for a completion dialog that would open here.
+            QTest::qWait(300);
+            completedInside = ModalCount(IDD_COMPLETED) != 0;
+            about.EndDialog(IDOK);
+        });
+        Click(dlg, IDC_CONVERT);
+        Click(dlg, IDC_ABOUT);
+        EXPECT_FALSE(completedInside);
+        ASSERT_TRUE(WaitUntil([&] { return ModalCount(IDD_COMPLETED) == 1; }));
+        EXPECT_EQ(m_hook.ModalDialogs(), (std::vector<UINT>{IDD_ABOUTBOX, IDD_COMPLETED}));
+        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
+    });
 }

@@ -14,6 +14,7 @@
 #include "common/naming_cases.h"
 #include "common/tempdir.h"
 #include "workbench/DiscClips.h"
+#include "workbench/ListProgress.h"
 #include "workbench/OutputNaming.h"
 #include "workbench/ProgressText.h"
 
@@ -323,6 +324,53 @@ TEST(ProgressText, IgnoresTheUsersNumberFormat)
         GTEST_SKIP() << "no locale with a decimal comma installed";
     EXPECT_EQ(MakeProgressDisplay(12.34, 100, 0).caption, "12.3%  [12.3s/100.0s]");
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// The whole list's progress: by source duration, the current job's share (a split disc job's
+// earlier clips included), speed from the job's own time, the list's estimate from the run's.
+TEST(ListProgress, WeighsEntriesBySourceDuration)
+{
+    using E = ListProgressEntry;
+    struct Case {
+        const char* name;
+        ListProgressInput in;
+        int fileNumber;
+        double percent;
+        std::string speedText;
+        std::string listCaption;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"first of three, 10 s of 30 in 5 s, 25 fps",
+         {{E{30, false, true}, E{60, false, false}, E{10, false, false}}, 10, 30, 5, 5, 25},
+         1, 10.0, "50.0 fps, 2.0x real time, 00:00:10 left",
+         "File 1 of 3  10.0%  00:00:05 elapsed, about 00:00:45 left", "10% - Morvane"},
+        {"second after a failed first, no frame rate known",
+         {{E{30, true, false}, E{60, false, true}, E{10, false, false}}, 30, 60, 10, 40, 0},
+         2, 60.0, "3.0x real time, 00:00:10 left", "File 2 of 3  60.0%  00:00:40 elapsed, about 00:00:27 left",
+         "60% - Morvane"},
+        {"clip 3 of 4 of a split job, half through",
+         {{E{80, false, true, 3, 4}}, 10, 20, 4, 50, 0},
+         1, 62.5, "2.5x real time, 00:00:04 left", "File 1 of 1  62.5%  00:00:50 elapsed, about 00:00:30 left",
+         "62% - Morvane"},
+        {"just started: nothing measured yet",
+         {{E{30, false, true}, E{30, false, false}}, 0, 0, 0, 0.2, 25},
+         1, 0.0, "", "File 1 of 2  0.0%  00:00:00 elapsed", "0% - Morvane"},
+        {"position past the total counts as the total",
+         {{E{10, false, true}}, 15, 10, 2, 2, 0},
+         1, 100.0, "5.0x real time, 00:00:00 left", "File 1 of 1  100.0%  00:00:02 elapsed, about 00:00:00 left",
+         "100% - Morvane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListProgressDisplay d = MakeListProgress(c.in, "Morvane");
+        EXPECT_EQ(d.fileNumber, c.fileNumber);
+        EXPECT_EQ(d.fileCount, static_cast<int>(c.in.entries.size()));
+        EXPECT_NEAR(d.percent, c.percent, 1e-9);
+        EXPECT_EQ(d.speedText, c.speedText);
+        EXPECT_EQ(d.listCaption, c.listCaption);
+        EXPECT_EQ(d.title, c.title);
+    }
 }
 
 TEST(DiscClips, DiscTypesTheirSecondsPerMByteAndSplitSizes)

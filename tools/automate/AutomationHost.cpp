@@ -17,6 +17,9 @@ namespace automate {
 
 namespace {
 
+// How long events already on their way are still taken after a step failed.
+constexpr DWORD kPumpAfterFailureMs = 300;
+
 void PrintLine(const std::string& line)
 {
     std::fputs(line.c_str(), stdout);
@@ -55,8 +58,15 @@ int AutomationHost::Run(const CommandLine& commandLine)
             return kExitUsage;
         }
     }
-    for (size_t i = 0; i < bound.size(); ++i)
-        if (!RunStep(i, bound[i])) return kExitFailure;
+    for (size_t i = 0; i < bound.size(); ++i) {
+        if (!RunStep(i, bound[i])) {
+            // A component that refuses a call often says why in events it has already posted
+            // (Error, then Complete): deliver and print those before giving up.
+            PumpMessagesUntil([] { return false; }, kPumpAfterFailureMs);
+            std::fflush(stdout);
+            return kExitFailure;
+        }
+    }
     return kExitSuccess;
 }
 

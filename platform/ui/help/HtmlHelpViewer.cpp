@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
@@ -60,6 +61,13 @@ HtmlHelpViewer::HtmlHelpViewer()
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
 
+    // Escape closes the viewer as its close box does.
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+
     connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
     connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
     connect(m_home, &QAction::triggered, this, [this] { GoHome(); });
@@ -102,6 +110,15 @@ void HtmlHelpViewer::ShowTopic(std::shared_ptr<ChmArchive> archive, const std::s
     if (newArchive) m_browser->clearHistory();
 
     UpdateTitle();
+    if (!m_placed) {
+        // The first time, the whole window on the screen it opens on, at its centre.
+        m_placed = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect free = screen->availableGeometry();
+            resize(size().boundedTo(free.size() * 9 / 10));
+            move(free.center() - rect().center());
+        }
+    }
     show();
     if (isMinimized()) showNormal();
     raise();

@@ -46,6 +46,7 @@ private:
     QUrl m_homeUrl;
     std::string m_archiveKey;  // canonical path of the archive shown
     HWND m_handle = nullptr;   // owned: destroyed with the viewer
+    bool m_placed = false;     // placed on the screen at its first showing
 };
 
 // The viewer, created on first use (needs a QApplication on the calling thread).
