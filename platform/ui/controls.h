@@ -159,6 +159,9 @@ public:
     CString GetItemText(int item, int subItem) const;
     BOOL SetItemImage(int item, int image);
     int GetItemImage(int item) const;
+    // The tip shown over every column of row `item` ("" for none); it goes with the row.
+    BOOL SetItemToolTip(int item, const std::string& text);
+    CString GetItemToolTip(int item) const;
     BOOL DeleteItem(int item);
     BOOL DeleteAllItems();
     int GetItemCount() const;

@@ -324,6 +324,23 @@ int CListCtrl::GetItemImage(int item) const
     return cell && cell->data(kImageRole).isValid() ? cell->data(kImageRole).toInt() : -1;
 }
 
+BOOL CListCtrl::SetItemToolTip(int item, const std::string& text)
+{
+    ListViewWidget* v = View(this);
+    if (!v || item < 0 || item >= v->rowCount()) return FALSE;
+    const QVariant tip = text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
+    for (int c = 0; c < v->columnCount(); ++c) Cell(v, item, c, true)->setData(Qt::ToolTipRole, tip);
+    return TRUE;
+}
+
+CString CListCtrl::GetItemToolTip(int item) const
+{
+    ListViewWidget* v = View(this);
+    if (!v || item < 0 || item >= v->rowCount()) return {};
+    QTableWidgetItem* cell = v->item(item, 0);
+    return cell ? CString(cell->data(Qt::ToolTipRole).toString().toStdString()) : CString();
+}
+
 BOOL CListCtrl::DeleteItem(int item)
 {
     ListViewWidget* v = View(this);

@@ -1,12 +1,14 @@
 #include "workbench/ConversionDriver.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "settings/ConverterSettings.h"
 #include "ui/dispatch_call.h"
 #include "ui/filedialog.h"
 #include "ui/inputguard.h"
 #include "ui/msgbox.h"
+#include "win/files.h"
 #include "workbench/ConverterDlg.h"
 #include "workbench/ListProgress.h"
 #include "workbench/OutputNaming.h"
@@ -17,6 +19,22 @@
 namespace {
 
 constexpr int kFormatRadios[] = {IDC_RADIO_AVI, IDC_RADIO_MPEG, IDC_RADIO_DISC, IDC_RADIO_WMV};
+
+// The encoder of `format`'s position in its current job, in seconds from the job's start.
+double EncoderProgress(CConverterDlg& dlg, int format)
+{
+    switch (format) {
+        case 0:
+            return dlg.m_RiffwrightObj.GetProgress();
+        case 1:
+        case 2:
+            return dlg.m_PswrightObj.GetProgress();
+        case 3:
+            return dlg.m_AsfwrightObj.GetProgress();
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -29,8 +47,43 @@ int CConversionDriver::FirstEntryWithStatus(int status) const
 
 void CConversionDriver::MarkEntry(int index, int status)
 {
-    m_dlg.m_SourceList[static_cast<size_t>(index)].nStatus = status;
+    SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(index)];
+    entry.nStatus = status;
+    switch (status) {
+        case kStatusConverting:
+            entry.strNote.clear();  // an earlier failure or stop no longer applies
+            break;
+        case kStatusDone:
+            // The whole result has taken the place of what a stopped job left.
+            entry.strNote.clear();
+            entry.stoppedFiles.clear();
+            ++m_nConverted;
+            break;
+        case kStatusFailed:
+            ++m_nFailed;
+            break;
+        default:
+            break;
+    }
     m_list.SetItemStatus(index, status);
+}
+
+void CConversionDriver::FailEntry(int index, const std::string& reason)
+{
+    m_dlg.m_SourceList[static_cast<size_t>(index)].strNote = reason;
+    MarkEntry(index, kStatusFailed);
+}
+
+std::string CConversionDriver::StartFailureReason(const SourceItem& entry, const std::string& refusal)
+{
+    PswrightProbe probe;
+    try {
+        m_dlg.m_PswrightObj.ProbeSourceFile(entry.strSourcePath, probe);
+    } catch (const CDispatchException&) {
+        probe.ok = FALSE;
+    }
+    if (!probe.ok || probe.duration <= 0) return kTextSourceUnreadable;
+    return refusal.empty() ? kTextStartRefused : refusal;
 }
 
 void CConversionDriver::StartJob(int index, bool markConverting, const std::function<void()>& start)
@@ -38,18 +91,26 @@ void CConversionDriver::StartJob(int index, bool markConverting, const std::func
     m_nStartingEntry = index;
     m_bStartFailed = false;
     m_bCompleteDuringStart = false;
+    m_strStartError.clear();
+    m_nRefusedEntry = -1;
+    std::string refusal;
     try {
         start();
-    } catch (const CDispatchException&) {
+    } catch (const CDispatchException& e) {
         // The encoder refused the job; whatever it reports about it afterwards finds the
         // entry failed, and its Complete moves the run on.
         m_bStartFailed = true;
+        refusal = e.m_strDescription;
     }
     m_nStartingEntry = -1;
-    if (m_bStartFailed)
-        MarkEntry(index, kStatusFailed);
-    else if (markConverting)
+    if (m_bStartFailed) {
+        const SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(index)];
+        FailEntry(index, !m_strStartError.empty() ? m_strStartError : StartFailureReason(entry, refusal));
+        // An encoder may post its Error for a refused start: it then replaces this guess.
+        if (m_strStartError.empty()) m_nRefusedEntry = index;
+    } else if (markConverting) {
         MarkEntry(index, kStatusConverting);
+    }
     // The entry being converted stays in sight.
     m_dlg.m_VideoList.EnsureVisible(index, FALSE);
     if (m_bCompleteDuringStart) {
@@ -58,15 +119,26 @@ void CConversionDriver::StartJob(int index, bool markConverting, const std::func
     }
 }
 
-std::string CConversionDriver::MakeOutputName(const std::string& sourcePath) const
+PathExistsFn CConversionDriver::ExistsForEntry(const SourceItem& entry) const
 {
-    return ::MakeOutputName(m_dlg.m_strOutputPath, sourcePath, m_dlg.m_nFormatIndex, theSettings.Mpeg.MPEGType);
+    return [&entry](const std::string& path) {
+        for (const OwnFile& own : entry.stoppedFiles)
+            if (IsUnchangedOwnFile(own, path)) return false;
+        return PathExists(path);
+    };
+}
+
+std::string CConversionDriver::MakeOutputName(const SourceItem& entry) const
+{
+    return ::MakeOutputName(m_dlg.m_strOutputPath, entry.strSourcePath, m_dlg.m_nFormatIndex,
+                            theSettings.Mpeg.MPEGType, ExistsForEntry(entry));
 }
 
 std::string CConversionDriver::MakeDiscOutputName(const SourceItem& entry, bool laterClip) const
 {
     return ::MakeDiscOutputName(m_dlg.m_strOutputPath, entry.strSourcePath, entry.nCurrentClip, entry.nClipCount,
-                                laterClip, theSettings.Vcd.CDType, theSettings.Vcd.IsSplitSize, DiscNameCounter());
+                                laterClip, theSettings.Vcd.CDType, theSettings.Vcd.IsSplitSize, DiscNameCounter(),
+                                ExistsForEntry(entry));
 }
 
 // --- commands -----------------------------------------------------------------------------------
@@ -100,6 +172,10 @@ void CConversionDriver::Convert()
 
     CWaitCursor wait;
     m_strCleanUpFailure.clear();
+    m_nConverted = 0;
+    m_nFailed = 0;
+    m_nStoppedEntry = -1;
+    m_nRefusedEntry = -1;
     m_inRun.clear();
     for (const SourceItem& entry : m_dlg.m_SourceList) m_inRun.push_back(entry.nStatus == kStatusWaiting);
     m_runStart = std::chrono::steady_clock::now();
@@ -146,10 +222,61 @@ void CConversionDriver::Stop()
         return;
     }
     m_dlg.m_bStopRequested = 1;
+    m_nStoppedEntry = current;
+    m_dStoppedAt = m_dJobStart + EncoderProgress(m_dlg, m_dlg.m_nFormatIndex);
     // A stopped job is converted again, from its start, by the next run.
     MarkEntry(current, kStatusWaiting);
     StopEncoder(m_dlg.m_nFormatIndex);
-    CleanUpElementaryStreams();
+    CleanUpElementaryStreams(&m_dlg.m_SourceList[static_cast<size_t>(current)]);
+    RecordStoppedJob();
+}
+
+void CConversionDriver::RecordStoppedJob()
+{
+    if (m_nStoppedEntry < 0 || m_nStoppedEntry >= static_cast<int>(m_dlg.m_SourceList.size())) return;
+    SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(m_nStoppedEntry)];
+    const int format = theSettings.Main.OutputFormat;
+
+    // What this job wrote, plus whatever an earlier stop left that is still untouched.
+    std::vector<OwnFile> kept;
+    std::string names;
+    for (const std::string& output : entry.jobOutputs) {
+        for (const std::string& file : JobResultNames(output, format, theSettings.Vcd.CDType)) {
+            std::optional<OwnFile> own = RecordOwnFile(file);
+            if (!own) continue;
+            names += (names.empty() ? "" : ", ") + FileNameOf(file);
+            kept.push_back(std::move(*own));
+        }
+    }
+    const size_t ofThisJob = kept.size();
+    for (const OwnFile& earlier : entry.stoppedFiles) {
+        bool rewritten = false;
+        for (size_t i = 0; i < ofThisJob; ++i) rewritten = rewritten || kept[i].path == earlier.path;
+        if (!rewritten && IsUnchangedOwnFile(earlier, earlier.path)) kept.push_back(earlier);
+    }
+    entry.stoppedFiles = std::move(kept);
+
+    std::string note = "Stopped at " + FormatDuration(m_dStoppedAt) + " of " + FormatDuration(entry.dDuration);
+    if (format == 2 && entry.nClipCount > 1) {
+        char clip[40];
+        std::snprintf(clip, sizeof clip, " (clip %d/%d)", entry.nCurrentClip, entry.nClipCount);
+        note += clip;
+    }
+    if (ofThisJob == 0)
+        note += "; nothing was written.";
+    else
+        note += (ofThisJob == 1 ? "; its partial file was kept: " : "; the files it wrote so far were kept: ") + names;
+    entry.strNote = note;
+    m_list.SetItemStatus(m_nStoppedEntry, entry.nStatus);
+}
+
+void CConversionDriver::EndStoppedRun()
+{
+    m_dlg.m_bStopRequested = 0;
+    // The encoder has finished with its files by now: record what they are at last.
+    RecordStoppedJob();
+    m_nStoppedEntry = -1;
+    SetConvertingState(false);
 }
 
 void CConversionDriver::StopEncoder(int format)
@@ -194,6 +321,7 @@ void CConversionDriver::SetConvertingState(bool on)
 
     std::string status = on ? kTextConverting : kTextStopped;
     if (!on && !m_strCleanUpFailure.empty()) status += " - " + m_strCleanUpFailure;
+    m_bStatusShowsNote = false;
     m_dlg.SetDlgItemText(IDC_STATUSTEXT, status);
     if (CWnd* label = m_dlg.GetDlgItem(IDC_STATUSTEXT)) label->SetToolTipText(on ? "" : m_strCleanUpFailure);
 
@@ -209,6 +337,28 @@ void CConversionDriver::SetConvertingState(bool on)
     for (int i = 0; i < 4; ++i) {
         if (CWnd* radio = m_dlg.GetDlgItem(kFormatRadios[i])) radio->EnableWindow(!on);
         if (CDialog* panel = m_dlg.GetPanel(i)) panel->EnableWindow(!on);
+    }
+    if (!on) ShowSelectedEntryNote();
+}
+
+void CConversionDriver::ShowSelectedEntryNote()
+{
+    if (m_dlg.m_bConverting) return;
+    const int selected = m_dlg.m_nSelectedIndex;
+    const SourceItem* entry = selected >= 0 && selected < static_cast<int>(m_dlg.m_SourceList.size())
+                                  ? &m_dlg.m_SourceList[static_cast<size_t>(selected)]
+                                  : nullptr;
+    CWnd* label = m_dlg.GetDlgItem(IDC_STATUSTEXT);
+    if (!label) return;
+    if (entry && !entry->strNote.empty()) {
+        if (!m_bStatusShowsNote) m_strStatusBeforeNote = label->GetWindowText();
+        m_bStatusShowsNote = true;
+        label->SetWindowText(entry->strNote);
+        label->SetToolTipText(entry->strNote);  // the line may be too short for all of it
+    } else if (m_bStatusShowsNote) {
+        m_bStatusShowsNote = false;
+        label->SetWindowText(m_strStatusBeforeNote);
+        label->SetToolTipText(m_strCleanUpFailure);
     }
 }
 
@@ -227,6 +377,7 @@ void CConversionDriver::ShowJobInfo(const std::string& outputName, int clip, int
 
 void CConversionDriver::SetJobTimeRange(double start, double end)
 {
+    m_dJobStart = start;
     switch (m_dlg.m_nFormatIndex) {
         case 0:
             m_dlg.m_RiffwrightObj.SetStartTime(start);
@@ -263,7 +414,8 @@ void CConversionDriver::StartNextAviJob()
         avi.SetSourceFile(entry.strSourcePath);
         m_dlg.m_AviPanel.SetupAviJob(avi);
         SetJobTimeRange(0, entry.dDuration);
-        const std::string name = MakeOutputName(entry.strSourcePath);
+        const std::string name = MakeOutputName(entry);
+        entry.jobOutputs = {name};
         avi.SetOutputFile(name);
         ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
         StartJob(i, true, [&avi] { avi.StartConversion(); });
@@ -275,8 +427,7 @@ void CConversionDriver::StartNextAviJob()
 void CConversionDriver::StartNextMpegJob()
 {
     if (m_dlg.m_bStopRequested) {
-        m_dlg.m_bStopRequested = 0;
-        SetConvertingState(false);
+        EndStoppedRun();
         return;
     }
     CPswrightObj& mpeg = m_dlg.m_PswrightObj;
@@ -286,7 +437,7 @@ void CConversionDriver::StartNextMpegJob()
         if (entry.nStatus == kStatusConverting) {
             // The encoder closes the finished job before its files are touched.
             mpeg.StopConversion();
-            CleanUpElementaryStreams();
+            CleanUpElementaryStreams(&entry);
             MarkEntry(i, kStatusDone);
             continue;
         }
@@ -296,7 +447,8 @@ void CConversionDriver::StartNextMpegJob()
         mpeg.SetAlternateMode(FALSE);
         mpeg.SetSourceFile(entry.strSourcePath);
         m_dlg.m_MpegPanel.SetupMpegJob(mpeg);
-        const std::string name = MakeOutputName(entry.strSourcePath);
+        const std::string name = MakeOutputName(entry);
+        entry.jobOutputs = {name};
         mpeg.SetOutputFile(name);
         SetJobTimeRange(0, entry.dDuration);
         ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
@@ -309,8 +461,7 @@ void CConversionDriver::StartNextMpegJob()
 void CConversionDriver::StartNextWmvJob()
 {
     if (m_dlg.m_bStopRequested) {
-        m_dlg.m_bStopRequested = 0;
-        SetConvertingState(false);
+        EndStoppedRun();
         return;
     }
     CAsfwrightObj& wmv = m_dlg.m_AsfwrightObj;
@@ -326,7 +477,8 @@ void CConversionDriver::StartNextWmvJob()
         wmv.SetSourceFile(entry.strSourcePath);
         m_dlg.m_WmvPanel.SetupWmvJob(wmv);
         SetJobTimeRange(0, entry.dDuration);
-        const std::string name = MakeOutputName(entry.strSourcePath);
+        const std::string name = MakeOutputName(entry);
+        entry.jobOutputs = {name};
         wmv.SetOutputFile(name);
         ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
         StartJob(i, true, [&wmv] { wmv.StartConversion(); });
@@ -342,18 +494,30 @@ void CConversionDriver::FinishRun()
     std::string status = kTextCompleted;
     if (!m_strCleanUpFailure.empty()) status += " - " + m_strCleanUpFailure;
     m_dlg.SetDlgItemText(IDC_STATUSTEXT, status);
+    // A selected entry's note still takes the line, over the run's own status.
+    m_bStatusShowsNote = false;
+    ShowSelectedEntryNote();
     theSettings.Save();
     // A box the user has open (a refusal, "Are you sure?") keeps its answer: the end-of-run
     // dialog waits until it is closed instead of opening inside its loop.
     CConverterDlg* dlg = &m_dlg;
     const std::string folder = m_dlg.m_strOutputPath;
-    AfxRunWhenNoModalDialog(dlg, [dlg, folder] { ShowRunEnd(dlg, folder); });
+    const int converted = m_nConverted, failed = m_nFailed;
+    AfxRunWhenNoModalDialog(dlg, [dlg, folder, converted, failed] { ShowRunEnd(dlg, folder, converted, failed); });
 }
 
-void CConversionDriver::CleanUpElementaryStreams()
+void CConversionDriver::CleanUpElementaryStreams(const SourceItem* entry)
 {
     const bool dvd = theSettings.Vcd.CDType == 2 && theSettings.Main.OutputFormat == 2;
-    const ElementaryStreamCleanUp result = ::CleanUpElementaryStreams(m_dlg.m_PswrightObj.GetOutputFile(), dvd);
+    PathExistsFn ownResult;
+    if (entry)
+        ownResult = [entry](const std::string& path) {
+            for (const OwnFile& own : entry->stoppedFiles)
+                if (IsUnchangedOwnFile(own, path)) return true;
+            return false;
+        };
+    const ElementaryStreamCleanUp result =
+        ::CleanUpElementaryStreams(m_dlg.m_PswrightObj.GetOutputFile(), dvd, ownResult);
     if (result.failure.empty()) return;
     // Both files stay; the user learns which result did not take its final name.
     if (!m_strCleanUpFailure.empty()) m_strCleanUpFailure += "; ";
@@ -389,8 +553,7 @@ void CConversionDriver::OnCompleteRiffwright()
         return;
     }
     if (m_dlg.m_bStopRequested) {
-        m_dlg.m_bStopRequested = 0;
-        SetConvertingState(false);
+        EndStoppedRun();
         return;
     }
     m_bNextAviJobPending = true;
@@ -431,16 +594,34 @@ void CConversionDriver::OnCompleteAsfwright()
     StartNextWmvJob();
 }
 
-void CConversionDriver::OnEncoderError()
+void CConversionDriver::OnEncoderError(LONG number, const std::string& text)
 {
+    std::string reason = text;
+    if (reason.empty()) {
+        char code[48];
+        std::snprintf(code, sizeof code, "The encoder failed (error 0x%08X).", static_cast<unsigned>(number));
+        reason = code;
+    }
     if (m_nStartingEntry != -1) {
         // Raised from inside StartConversion: the job being started has failed.
         m_bStartFailed = true;
+        if (m_strStartError.empty()) m_strStartError = reason;
         return;
     }
     const int current = FirstEntryWithStatus(kStatusConverting);
-    if (current == -1) return;
-    MarkEntry(current, kStatusFailed);
+    if (current == -1) {
+        // The posted Error of a start that was refused: its text is the better reason.
+        const int refused = m_nRefusedEntry;
+        m_nRefusedEntry = -1;
+        if (refused < 0 || refused >= static_cast<int>(m_dlg.m_SourceList.size())) return;
+        SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(refused)];
+        if (entry.nStatus != kStatusFailed) return;
+        entry.strNote = reason;
+        m_list.SetItemStatus(refused, kStatusFailed);
+        ShowSelectedEntryNote();
+        return;
+    }
+    FailEntry(current, reason);
     StopEncoder(theSettings.Main.OutputFormat);
 }
 

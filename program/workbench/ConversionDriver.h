@@ -3,8 +3,10 @@
 // the chosen format; each encoder works on its own and reports back through events (Complete
 // follows every job, also a stopped or failed one); a 100 ms timer polls its progress. On
 // Complete the entry that was converting becomes done and the next waiting one starts; an
-// Error marks it failed; Stop puts it back to waiting. When nothing is left to start, the run
-// ends: settings saved, then the completion dialog or the shut-down countdown.
+// Error marks it failed and keeps the reason as the entry's note; Stop puts it back to waiting,
+// noting where it stopped and which partial files were kept, which the entry's next job then
+// writes over. When nothing is left to start, the run ends: settings saved, then the
+// completion dialog (which counts the failures, if any) or the shut-down countdown.
 //
 //   state      converting  stop requested
 //   Idle       0           0               Convert with a waiting entry → Running
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "ui/afxdefs.h"
+#include "workbench/OutputNaming.h"
 #include "workbench/SourceItem.h"
 
 class CConverterDlg;
@@ -48,9 +51,10 @@ public:
     void OnCompletePswright();
     void OnStatusMessagePswright(const std::string& text);
     void OnCompleteAsfwright();
-    // Error of any encoder: the converting entry has failed; its encoder is stopped (its
-    // Complete then moves the run on).
-    void OnEncoderError();
+    // Error of any encoder: the converting entry has failed, for the reason the encoder gives
+    // (`number` is shown only when the text is empty); its encoder is stopped (its Complete
+    // then moves the run on).
+    void OnEncoderError(LONG number = 0, const std::string& text = {});
 
     // Switches the window between the running and the idle look.
     void SetConvertingState(bool on);
@@ -66,13 +70,18 @@ public:
     void ShowJobInfo(const std::string& outputName, int clip, int clipCount);
     void FinishRun();
     // Deletes (DVD: renames) the elementary stream files of the MPEG encoder's last output.
-    void CleanUpElementaryStreams();
+    // `entry` is the one whose job wrote them: its own stopped results may be replaced.
+    void CleanUpElementaryStreams(const SourceItem* entry = nullptr);
+    // While idle, the status line shows the selected entry's note when it has one, and what it
+    // showed before otherwise. Called whenever the selected index changes.
+    void ShowSelectedEntryNote();
 
     // True between the AVI encoder's Complete and the start of the next AVI job (timer 97).
     bool IsNextAviJobPending() const { return m_bNextAviJobPending; }
 
-    // The naming rules with the window's output folder and the current settings.
-    std::string MakeOutputName(const std::string& sourcePath) const;
+    // The naming rules with the window's output folder and the current settings. The entry's
+    // own stopped results count as free, so its next job replaces them.
+    std::string MakeOutputName(const SourceItem& entry) const;
     std::string MakeDiscOutputName(const SourceItem& entry, bool laterClip) const;
 
     static constexpr UINT_PTR kProgressTimer = 98;
@@ -88,11 +97,26 @@ public:
     static constexpr const char* kTextConverting = "Converting...";
     static constexpr const char* kTextStopped = "Stopped";
     static constexpr const char* kTextCompleted = "Completed";
+    // Failure reasons when the encoder gave none.
+    static constexpr const char* kTextSourceUnreadable =
+        "The source file cannot be read: it is missing, damaged or not supported.";
+    static constexpr const char* kTextStartRefused = "The encoder could not start this job.";
 
 private:
     // The first entry with `status`, or -1.
     int FirstEntryWithStatus(int status) const;
     void MarkEntry(int index, int status);
+    // Marks entry `index` failed with `reason` as its note.
+    void FailEntry(int index, const std::string& reason);
+    // The reason for a job that failed to start without an Error text: a probe of the source
+    // tells whether the file itself is the cause.
+    std::string StartFailureReason(const SourceItem& entry, const std::string& refusal);
+    // Records, after a Stop, what the stopped entry's job left and notes it on the entry.
+    void RecordStoppedJob();
+    // The stop has completed (the encoder's Complete after a Stop): the run ends.
+    void EndStoppedRun();
+    // The existence test of the naming rules for `entry`'s next job.
+    PathExistsFn ExistsForEntry(const SourceItem& entry) const;
     // Calls `start` (the encoder's StartConversion) for entry `index`, then marks the entry
     // converting (unless `markConverting` is false: a later clip of an entry that already is).
     // An Error raised during the call, or a call that fails, is this job's failure: the entry
@@ -126,6 +150,21 @@ private:
     bool m_bCompleteDuringStart = false;
     // What the clean-ups of this run could not do, shown with the status when the run ends.
     std::string m_strCleanUpFailure;
+    // The Error text raised while StartConversion ran.
+    std::string m_strStartError;
+    // The entry whose start was refused without an Error text, until the next job starts.
+    int m_nRefusedEntry = -1;
+    // Entries of this run that ended done and failed, for the end-of-run message.
+    int m_nConverted = 0;
+    int m_nFailed = 0;
+    // The stopped entry until its stop completes, and where in the source it stopped.
+    int m_nStoppedEntry = -1;
+    double m_dStoppedAt = 0;
+    // Where the current job's range starts in the source (encoders count from there).
+    double m_dJobStart = 0;
+    // The status line shows an entry's note; m_strStatusBeforeNote is what it showed before.
+    bool m_bStatusShowsNote = false;
+    std::string m_strStatusBeforeNote;
     // The entries this run converts (waiting at Convert; the list cannot change during a
     // run), and when it started: the whole list's progress.
     std::vector<bool> m_inRun;

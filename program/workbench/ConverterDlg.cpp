@@ -356,9 +356,9 @@ void CConverterDlg::OnCompleteRiffwright()
     m_Driver.OnCompleteRiffwright();
 }
 
-void CConverterDlg::OnErrorRiffwright(LONG, const std::string&)
+void CConverterDlg::OnErrorRiffwright(LONG errorNumber, const std::string& errorMessage)
 {
-    m_Driver.OnEncoderError();
+    m_Driver.OnEncoderError(errorNumber, errorMessage);
 }
 
 void CConverterDlg::OnAboutToRunPswright() {}
@@ -373,9 +373,9 @@ void CConverterDlg::OnStatusMessagePswright(LONG, const std::string& statusText)
     m_Driver.OnStatusMessagePswright(statusText);
 }
 
-void CConverterDlg::OnErrorPswright(LONG, const std::string&)
+void CConverterDlg::OnErrorPswright(LONG errorNumber, const std::string& errorMessage)
 {
-    m_Driver.OnEncoderError();
+    m_Driver.OnEncoderError(errorNumber, errorMessage);
 }
 
 void CConverterDlg::OnAboutToRunAsfwright() {}
@@ -385,9 +385,9 @@ void CConverterDlg::OnCompleteAsfwright()
     m_Driver.OnCompleteAsfwright();
 }
 
-void CConverterDlg::OnErrorAsfwright(LONG, const std::string&)
+void CConverterDlg::OnErrorAsfwright(LONG errorNumber, const std::string& errorMessage)
 {
-    m_Driver.OnEncoderError();
+    m_Driver.OnEncoderError(errorNumber, errorMessage);
 }
 
 // The WMV encoder announces codecs and formats while the custom profile dialog lists them.

@@ -25,7 +25,12 @@ int SplitSizeOf(int targetType, int splitSizeVCD, int splitSizeDVD)
 int DiscClipCount(double duration, bool splitting, int splitSize, double secondsPerMByte)
 {
     if (!splitting || splitSize < 1) return 1;
-    return static_cast<int>(duration / secondsPerMByte / splitSize + 1);
+    int count = static_cast<int>(duration / secondsPerMByte / splitSize + 1);
+    // A clip that would start at the duration holds nothing: an exact multiple of the clip
+    // length needs no extra clip. Compared on the products the ranges use, less rounding.
+    constexpr double kRounding = 1e-6;
+    while (count > 1 && ((count - 1) * splitSize) * secondsPerMByte >= duration - kRounding) --count;
+    return count;
 }
 
 ClipRange DiscClipRange(int clip, int clipCount, double duration, int splitSize, double secondsPerMByte)

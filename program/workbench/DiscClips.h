@@ -14,8 +14,8 @@ double SecondsPerMByte(int targetType);
 int SplitSizeOf(int targetType, int splitSizeVCD, int splitSizeDVD);
 
 // Number of clips of a source of `duration` seconds: (duration ÷ k ÷ S + 1) cut toward zero,
-// or 1 when splitting is off. A split size below 1 (only an edited param.ini holds one) splits
-// nothing.
+// less a last clip that would start at the duration (an exact multiple of S × k), or 1 when
+// splitting is off. A split size below 1 (only an edited param.ini holds one) splits nothing.
 int DiscClipCount(double duration, bool splitting, int splitSize, double secondsPerMByte);
 
 struct ClipRange {

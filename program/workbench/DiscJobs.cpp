@@ -11,8 +11,7 @@
 void CConversionDriver::StartNextDiscJob()
 {
     if (m_dlg.m_bStopRequested) {
-        m_dlg.m_bStopRequested = 0;
-        SetConvertingState(false);
+        EndStoppedRun();
         return;
     }
     const DiscSplitSettings split{theSettings.Vcd.IsSplitSize, theSettings.Vcd.SplitSizeVCD,
@@ -22,7 +21,7 @@ void CConversionDriver::StartNextDiscJob()
         SourceItem& entry = m_dlg.m_SourceList[n];
         if (entry.nStatus == kStatusConverting) {
             m_dlg.m_PswrightObj.StopConversion();
-            CleanUpElementaryStreams();
+            CleanUpElementaryStreams(&entry);
             if (split.isSplitSize == 1 && entry.nCurrentClip < entry.nClipCount) {
                 StartNextDiscClip(i, split);
                 return;
@@ -57,6 +56,7 @@ void CConversionDriver::StartFirstDiscClip(int index, const DiscSplitSettings& s
     entry.nClipCount = clips;
 
     const std::string name = MakeDiscOutputName(entry, false);
+    entry.jobOutputs = {name};
     mpeg.SetOutputFile(name);
     ShowJobInfo(name, 1, clips);
     StartJob(index, true, [&mpeg] { mpeg.StartConversion(); });
@@ -71,6 +71,7 @@ void CConversionDriver::StartNextDiscClip(int index, const DiscSplitSettings& sp
     entry.nCurrentClip += 1;
     mpeg.SetSourceFile(entry.strSourcePath);
     const std::string name = MakeDiscOutputName(entry, true);
+    entry.jobOutputs.push_back(name);
     mpeg.SetOutputFile(name);
     m_dlg.m_DiscPanel.SetupDiscJob(mpeg);
     const int splitSize = SplitSizeOf(targetType, split.splitSizeVCD, split.splitSizeDVD);

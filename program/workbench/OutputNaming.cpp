@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -61,15 +62,68 @@ const char* DiscSuffixOf(int cdType)
     return "_ToDvd";
 }
 
+// `path` up to its extension's period; a period inside a folder name is no extension.
+std::string StreamStem(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? path.substr(0, dot) : path;
+}
+
+std::string ClipSuffix(int clip, int clipCount, int isSplitSize)
+{
+    if (isSplitSize == 0 || clipCount == 1) return {};
+    char text[24];
+    std::snprintf(text, sizeof text, "_clp%d", clip);
+    return text;
+}
+
+// A name is free only when the job can write every one of its files without touching one that
+// is there: a leftover elementary stream or DVD result would be overwritten or deleted.
+bool AnyJobFileExists(const std::string& outputName, int formatIndex, int cdType, const PathExistsFn& exists)
+{
+    for (const std::string& file : JobFileNames(outputName, formatIndex, cdType))
+        if (exists(file)) return true;
+    return false;
+}
+
 }  // namespace
+
+std::string FolderPrefix(const std::string& folder)
+{
+    if (folder.empty() || folder.back() == '/') return folder;
+    return folder + "/";
+}
+
+std::vector<std::string> JobResultNames(const std::string& outputName, int formatIndex, int cdType)
+{
+    std::vector<std::string> files{outputName};
+    if (formatIndex == 2 && cdType != 0 && cdType != 1) {
+        const std::string stem = StreamStem(outputName);
+        files.push_back(stem + ".m2v");
+        files.push_back(stem + ".mpa");
+    }
+    return files;
+}
+
+std::vector<std::string> JobFileNames(const std::string& outputName, int formatIndex, int cdType)
+{
+    std::vector<std::string> files = JobResultNames(outputName, formatIndex, cdType);
+    if (formatIndex != 1 && formatIndex != 2) return files;
+    const std::string stem = StreamStem(outputName);
+    files.push_back(stem + "_vid.mpg");
+    files.push_back(stem + "_aud.mpg");
+    return files;
+}
 
 std::string MakeOutputName(const std::string& folder, const std::string& sourcePath, int formatIndex, int mpegType,
                            const PathExistsFn& exists)
 {
     const FormatNaming naming = NamingOf(formatIndex, mpegType);
-    const std::string stem = folder + OutputBaseName(sourcePath) + naming.suffix;
+    const std::string stem = FolderPrefix(folder) + OutputBaseName(sourcePath) + naming.suffix;
     std::string name = stem + naming.extension;
-    for (int n = 1; exists(name); ++n) name = stem + Numbered(n) + naming.extension;
+    for (int n = 1; AnyJobFileExists(name, formatIndex, 0, exists); ++n) name = stem + Numbered(n) + naming.extension;
     return name;
 }
 
@@ -77,23 +131,24 @@ std::string MakeDiscOutputName(const std::string& folder, const std::string& sou
                                int clipCount, bool laterClip, int cdType, int isSplitSize, int& counter,
                                const PathExistsFn& exists)
 {
-    const std::string stem = folder + OutputBaseName(sourcePath) + DiscSuffixOf(cdType);
-    std::string clip;
-    if (isSplitSize != 0 && clipCount != 1) {
-        char text[24];
-        std::snprintf(text, sizeof text, "_clp%d", currentClip);
-        clip = text;
-    }
+    const std::string stem = FolderPrefix(folder) + OutputBaseName(sourcePath) + DiscSuffixOf(cdType);
     const std::string extension = ".mpg";
-    if (laterClip) return counter > 0 ? stem + Numbered(counter) + clip + extension : stem + clip + extension;
+    const auto nameOf = [&](int number, int clip) {
+        return stem + (number > 0 ? Numbered(number) : std::string()) + ClipSuffix(clip, clipCount, isSplitSize) +
+               extension;
+    };
+    if (laterClip) return nameOf(counter, currentClip);
 
+    // Every clip of the entry shares the number, so the number must be free for all of them.
+    const int clips = ClipSuffix(1, clipCount, isSplitSize).empty() ? 1 : std::max(clipCount, 1);
+    const auto taken = [&](int number) {
+        for (int clip = 1; clip <= clips; ++clip)
+            if (AnyJobFileExists(nameOf(number, clip), 2, cdType, exists)) return true;
+        return false;
+    };
     counter = 0;
-    std::string name = stem + clip + extension;
-    while (exists(name)) {
-        ++counter;
-        name = stem + Numbered(counter) + clip + extension;
-    }
-    return name;
+    while (taken(counter)) ++counter;
+    return nameOf(counter, currentClip);
 }
 
 int& DiscNameCounter()
@@ -139,16 +194,12 @@ bool CreateFolderPath(const std::string& path)
     return true;
 }
 
-ElementaryStreamCleanUp CleanUpElementaryStreams(const std::string& outputFile, bool dvd)
+ElementaryStreamCleanUp CleanUpElementaryStreams(const std::string& outputFile, bool dvd,
+                                                 const PathExistsFn& replaceable)
 {
     ElementaryStreamCleanUp result;
     if (outputFile.empty()) return result;
-
-    // The extension's period; a period inside a folder name is no extension.
-    const size_t dot = outputFile.rfind('.');
-    const size_t slash = outputFile.rfind('/');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? outputFile.substr(0, dot) : outputFile;
+    const std::string stem = StreamStem(outputFile);
 
     const struct {
         std::string intermediate;
@@ -163,6 +214,10 @@ ElementaryStreamCleanUp CleanUpElementaryStreams(const std::string& outputFile, 
             DeleteFile(stream.intermediate.c_str());  // a failed deletion is of no consequence
             continue;
         }
+        // The entry's own partial result from a stopped job makes way for the whole one.
+        if (replaceable && replaceable(stream.final) &&
+            ::rename(stream.intermediate.c_str(), stream.final.c_str()) == 0)
+            continue;
         // MoveFile never replaces: an earlier result of the same name stays, and so does this one.
         if (!MoveFile(stream.intermediate.c_str(), stream.final.c_str())) {
             if (!result.failure.empty()) result.failure += "; ";
@@ -172,4 +227,19 @@ ElementaryStreamCleanUp CleanUpElementaryStreams(const std::string& outputFile, 
         }
     }
     return result;
+}
+
+std::optional<OwnFile> RecordOwnFile(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return OwnFile{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool IsUnchangedOwnFile(const OwnFile& own, const std::string& path)
+{
+    if (path != own.path) return false;
+    const std::optional<OwnFile> now = RecordOwnFile(path);
+    return now && now->device == own.device && now->inode == own.inode && now->size == own.size &&
+           now->modified.tv_sec == own.modified.tv_sec && now->modified.tv_nsec == own.modified.tv_nsec;
 }

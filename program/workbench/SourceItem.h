@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "workbench/OutputNaming.h"
 
 // Status values, also the index of the row's icon in the list's status image list.
 enum SourceStatus : int {
@@ -19,4 +22,13 @@ struct SourceItem {
     double dFrameRate = 0.0;  // frames per second, from the probe (0: not known)
     int nCurrentClip = 1;    // 1-based clip of a split disc job
     int nClipCount = 1;
+
+    // Why the entry failed, or where its stopped job stopped and what it kept: the row's tip,
+    // and the status line while the row is selected. Empty otherwise.
+    std::string strNote;
+    // The outputs of the entry's current job, one per clip started so far.
+    std::vector<std::string> jobOutputs;
+    // What the entry's stopped job left (its partial result, and the earlier clips of a split
+    // job): its next job writes over these instead of numbering past them.
+    std::vector<OwnFile> stoppedFiles;
 };

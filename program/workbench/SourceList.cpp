@@ -166,6 +166,7 @@ void CSourceList::MoveEntry(int from, int to)
     view.InsertItem(to, "", m_dlg.m_SourceList[static_cast<size_t>(to)].nStatus);
     view.SetItemText(to, 1, path);
     view.SetItemText(to, 2, duration);
+    view.SetItemToolTip(to, m_dlg.m_SourceList[static_cast<size_t>(to)].strNote);
     ShowSelection();
 }
 
@@ -241,6 +242,8 @@ void CSourceList::SetItemStatus(int index, int status)
     view.InsertItem(index, "", status);
     view.SetItemText(index, 1, path);
     view.SetItemText(index, 2, duration);
+    if (index < static_cast<int>(m_dlg.m_SourceList.size()))
+        view.SetItemToolTip(index, m_dlg.m_SourceList[static_cast<size_t>(index)].strNote);
     const int selected = m_dlg.m_nSelectedIndex;
     if (selected >= 0 && selected < view.GetItemCount())
         view.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -250,6 +253,7 @@ void CSourceList::ShowSelection()
 {
     CListCtrl& view = m_dlg.m_VideoList;
     const int selected = m_dlg.m_nSelectedIndex;
+    m_dlg.m_Driver.ShowSelectedEntryNote();
     if (selected < 0 || selected >= view.GetItemCount()) return;
     view.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     view.EnsureVisible(selected, FALSE);

@@ -42,10 +42,11 @@ public:
     void DropFiles(const std::vector<std::string>& paths);
 
     // Shows entry `index`'s status (the caller has set its status field): the row is made
-    // anew at the same place with the status icon, and the selection re-applied.
+    // anew at the same place with the status icon and the entry's note as its tip, and the
+    // selection re-applied.
     void SetItemStatus(int index, int status);
     // Marks the row of the selected index selected and focused, scrolls it into view and
-    // repaints at once.
+    // repaints at once; the status line shows the entry's note, if it has one.
     void ShowSelection();
 
     // Context-menu commands (menu 140, popup "VideoList").

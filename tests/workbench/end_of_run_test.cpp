@@ -241,6 +241,25 @@ TEST_F(EndOfRunTest, CompletedDialogOpensTheFolderOnlyForOpenFolder)
     }
 }
 
+// A run in which files failed does not claim to have completed: it counts both.
+TEST(CompletedMessage, CountsTheFailedFiles)
+{
+    const struct {
+        int converted, failed;
+        const char* first;
+    } cases[] = {
+        {3, 0, "Completed converting! "},
+        {0, 0, "Completed converting! "},
+        {2, 1, "Converting finished: 2 files converted, 1 failed."},
+        {1, 2, "Converting finished: 1 file converted, 2 failed."},
+        {0, 1, "Converting finished: 0 files converted, 1 failed."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeCompletedMessage("/home/u/VIDEO_OUTPUT/", c.converted, c.failed),
+                  std::string(c.first) + "\n\nThe output file has been save to:\n/home/u/VIDEO_OUTPUT/")
+            << c.converted << "/" << c.failed;
+}
+
 TEST_F(EndOfRunTest, AFolderTheShellCannotOpenIsIgnored)
 {
     theSettings.Main.IsShutPC = 0;

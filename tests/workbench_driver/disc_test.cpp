@@ -76,8 +76,9 @@ TEST_F(DiscJobTest, SplitVcdJobMakesClipsOverTheirRanges)
 }
 
 // A DVD job ends as its two elementary streams, stem.m2v and stem.mpa. Converting the same
-// source again finds those names taken: both new streams stay under their intermediate names,
-// the earlier result is untouched, and the status line says so.
+// source again finds those names taken, so the second result is numbered: no stream is left
+// under its intermediate name, the earlier result is untouched, and the status line has
+// nothing to report.
 TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
 {
     const std::string source = FixturePath("wmv2-wmav2.wmv");
@@ -107,11 +108,52 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
         ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
         EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusDone, kStatusDone}));
         EXPECT_EQ(FilesIn(m_outputDir),
-                  (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa",
-                                            "wmv2-wmav2_ToDvd_aud.mpg", "wmv2-wmav2_ToDvd_vid.mpg"}));
+                  (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa", "wmv2-wmav2_ToDvd_1.m2v",
+                                            "wmv2-wmav2_ToDvd_1.mpa"}));
         EXPECT_EQ(Bytes(m_outputDir + "wmv2-wmav2_ToDvd.m2v"), earlier);
-        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(),
-                  "Completed - wmv2-wmav2_ToDvd.m2v exists, kept wmv2-wmav2_ToDvd_vid.mpg; "
-                  "wmv2-wmav2_ToDvd.mpa exists, kept wmv2-wmav2_ToDvd_aud.mpg");
+        EXPECT_EQ(ProbeOutput("wmv2-wmav2_ToDvd_1.m2v").video.codec, "mpeg2video");
+        EXPECT_EQ(ProbeOutput("wmv2-wmav2_ToDvd_1.mpa").audio.codec, "mp2");
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
+    });
+}
+
+// A DVD job stopped midway keeps its two partial results, and the row says so. Converting the
+// entry again writes its whole results over them, under the same names.
+TEST_F(DiscJobTest, StoppedDvdEntryReplacesItsOwnPartialResults)
+{
+    const std::string source = FixturePath("long-60s.wmv");
+    WriteSettings("OutputFormat=2\n", "[Vcd]\nCDType=2\nTVType=1\nIsSplitSize=0\n");
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {source});
+        Click(dlg, IDC_CONVERT);
+        ASSERT_TRUE(WaitUntil([&] { return dlg.m_Progress.GetPos() >= 200; }));
+        Click(dlg, IDC_STOP);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
+        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusWaiting});
+        const std::vector<std::string> results{"long-60s_ToDvd.m2v", "long-60s_ToDvd.mpa"};
+        EXPECT_EQ(FilesIn(m_outputDir), results);
+        const std::string note = dlg.m_SourceList[0].strNote;
+        EXPECT_EQ(note.rfind("Stopped at 00:00:", 0), 0u) << note;
+        EXPECT_NE(note.find("; the files it wrote so far were kept: long-60s_ToDvd.m2v, long-60s_ToDvd.mpa"),
+                  std::string::npos)
+            << note;
+        EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(0)), note);
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), note);  // its row is selected
+        // A bare video stream has no container duration: its frames tell its length.
+        const auto videoSeconds = [&] {
+            const media_tools::FileFacts facts = ProbeOutput("long-60s_ToDvd.m2v");
+            return facts.video.rate > 0 ? double(facts.video.frames) / facts.video.rate : 0.0;
+        };
+        const double partial = videoSeconds();
+        EXPECT_GT(partial, 0.5);
+        EXPECT_LT(partial, 50.0);
+
+        Click(dlg, IDC_CONVERT);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
+        EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
+        EXPECT_EQ(FilesIn(m_outputDir), results);
+        EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
+        EXPECT_NEAR(videoSeconds(), 60.0, 1.0);
+        EXPECT_NEAR(ProbeOutput("long-60s_ToDvd.mpa").duration, 60.0, 1.0);
     });
 }

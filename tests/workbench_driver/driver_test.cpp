@@ -3,6 +3,8 @@
 // during a run, and the two ways a completed run ends.
 #include <regex>
 
+#include "conversion/media_tools.h"
+
 #include "ui/filedialog.h"
 #include "workbench/CompletedDlg.h"
 #include "workbench_fixture.h"
@@ -116,15 +118,20 @@ TEST_F(DriverTest, ConvertChecksBeforeItStarts)
 // A missing output folder is made, every level of it, before the first job starts.
 TEST_F(DriverTest, ConvertCreatesTheOutputFolder)
 {
-    m_outputDir = m_programDir + "deep/er/out/";
-    WriteSettings("OutputFormat=3\n");
-    RunWindow([&](CConverterDlg& dlg) {
-        AddFiles(dlg, {m_a});
-        Click(dlg, IDC_CONVERT);
-        EXPECT_TRUE(std::filesystem::is_directory(m_outputDir));
-        ASSERT_TRUE(WaitForIdle(dlg));
-        EXPECT_EQ(FilesIn(m_outputDir), std::vector<std::string>{"wmv2-wmav2_ToWmv.wmv"});
-    });
+    // An edited param.ini may hold the folder without its final "/": it is the same folder.
+    for (const char* spelling : {"deep/er/out/", "other/out"}) {
+        SCOPED_TRACE(spelling);
+        m_outputDir = m_programDir + spelling;
+        WriteSettings("OutputFormat=3\n");
+        RunWindow([&](CConverterDlg& dlg) {
+            AddFiles(dlg, {m_a});
+            Click(dlg, IDC_CONVERT);
+            EXPECT_TRUE(std::filesystem::is_directory(m_outputDir));
+            ASSERT_TRUE(WaitForIdle(dlg));
+            EXPECT_EQ(FilesIn(m_outputDir), std::vector<std::string>{"wmv2-wmav2_ToWmv.wmv"});
+        });
+    }
+    EXPECT_EQ(FilesIn(m_programDir + "other"), std::vector<std::string>{"out"});
 }
 
 // Browse: a chosen folder, with its final "/", becomes the output folder and the next run
@@ -196,8 +203,11 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
     struct Case {
         int format;
         const char* suffix;
+        const char* reason;  // what the encoder's Error says of the missing file
     };
-    const Case cases[] = {{0, "_ToAvi.avi"}, {1, "_ToMpeg1.mpg"}, {3, "_ToWmv.wmv"}};
+    const Case cases[] = {{0, "_ToAvi.avi", "The file could not be read."},
+                          {1, "_ToMpeg1.mpg", "The source file cannot be opened"},
+                          {3, "_ToWmv.wmv", "gone3.wmv\" cannot be opened."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
         m_hook.Clear();
@@ -223,9 +233,21 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
             EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusDone, kStatusFailed, kStatusDone}));
             EXPECT_EQ(RowIcons(dlg), (std::vector<int>{kStatusDone, kStatusFailed, kStatusDone}));
             EXPECT_EQ(ModalCount(IDD_COMPLETED), 1u);
-            EXPECT_EQ(message, "Completed converting! \n\nThe output file has been save to:\n" + m_outputDir);
-            EXPECT_TRUE(m_hook.MessageBoxes().empty());  // no message for the failed job
+            // The end of the run tells that not every file was converted.
+            EXPECT_EQ(message, "Converting finished: 2 files converted, 1 failed.\n\nThe output file has been save to:\n" +
+                                   m_outputDir);
+            EXPECT_TRUE(m_hook.MessageBoxes().empty());  // no message box for the failed job
             ExpectIdleLook(dlg, "Completed");  // a run through the list is not "Stopped"
+            // The failed row keeps the encoder's reason: as its tip, and in the status line
+            // while it is selected.
+            const std::string reason = dlg.m_SourceList[1].strNote;
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+            EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(1)), reason);
+            EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(0)), "");
+            ClickRow(dlg, 1);
+            EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), reason);
+            ClickRow(dlg, 2);
+            EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
             const std::vector<std::string> files = FilesIn(m_outputDir);
             for (const std::string& base : {std::string("wmv2-wmav2"), std::string("wmv1-wmav1")})
                 EXPECT_NE(std::find(files.begin(), files.end(), base + c.suffix), files.end()) << base;
@@ -249,11 +271,18 @@ TEST_F(DriverTest, RunOfOneJobThatFailsAtOnce)
             AddFiles(dlg, {gone});
             std::filesystem::remove(gone);
             m_hook.Clear();
+            std::string message;
+            ExpectCompletedDialog(&message);
             Click(dlg, IDC_CONVERT);
             ASSERT_TRUE(WaitForIdle(dlg));
             EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusFailed});
             EXPECT_EQ(RowIcons(dlg), std::vector<int>{kStatusFailed});
-            ExpectIdleLook(dlg, "Completed");  // a run through the list is not "Stopped"
+            EXPECT_EQ(message, "Converting finished: 0 files converted, 1 failed.\n\nThe output file has been save to:\n" +
+                                   m_outputDir);
+            // The only row is selected: the status line gives its reason, not the run's end.
+            EXPECT_FALSE(dlg.m_SourceList[0].strNote.empty());
+            EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(0)), dlg.m_SourceList[0].strNote);
+            ExpectIdleLook(dlg, dlg.m_SourceList[0].strNote);
             EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{IDD_COMPLETED});
             EXPECT_TRUE(m_hook.MessageBoxes().empty());
             QTest::qWait(300);  // late events of the failed job change nothing
@@ -270,17 +299,23 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
 {
     struct Case {
         int format;
+        const char* suffix;
     };
-    for (const Case& c : {Case{1}, Case{0}, Case{3}}) {
+    for (const Case& c : {Case{1, "_ToMpeg1.mpg"}, Case{0, "_ToAvi.avi"}, Case{3, "_ToWmv.wmv"}}) {
         SCOPED_TRACE(c.format);
         m_hook.Clear();
+        std::filesystem::remove_all(m_outputDir);
         WriteSettings("OutputFormat=" + std::to_string(c.format) + "\n");
+        const std::string stopped = std::string("long-60s") + c.suffix;
         RunWindow([&](CConverterDlg& dlg) {
             AddFiles(dlg, {m_a, m_long, m_c});
             const std::string settingsBefore = program_test::ReadFile(m_programDir + "param.ini");
             m_hook.Clear();
             Click(dlg, IDC_CONVERT);
-            ASSERT_TRUE(WaitUntil([&] { return dlg.m_SourceList[1].nStatus == kStatusConverting; }));
+            // Well into the second job, so that it has written something.
+            ASSERT_TRUE(WaitUntil([&] {
+                return dlg.m_SourceList[1].nStatus == kStatusConverting && dlg.m_Progress.GetPos() >= 200;
+            }));
 
             Click(dlg, IDC_STOP);
             ASSERT_EQ(m_hook.MessageBoxes().size(), 1u);
@@ -296,6 +331,13 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             EXPECT_EQ(program_test::ReadFile(m_programDir + "param.ini"), settingsBefore);
             // No intermediate file of the stopped job stays behind.
             for (const std::string& f : FilesIn(m_outputDir)) EXPECT_EQ(f.find("_vid.mpg"), std::string::npos) << f;
+            // The row tells where the job stopped and that its partial file was kept, as it was.
+            const std::string note = dlg.m_SourceList[1].strNote;
+            EXPECT_TRUE(std::regex_match(note, std::regex(R"(Stopped at 00:00:\d\d\.\d of 00:01:00\.0; .*)"))) << note;
+            EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(1)), note);
+            const bool kept = std::filesystem::exists(m_outputDir + stopped);
+            EXPECT_EQ(note.find("; its partial file was kept: " + stopped) != std::string::npos, kept) << note;
+            if (!kept) EXPECT_NE(note.find("; nothing was written."), std::string::npos) << note;
 
             // Let any late event arrive: nothing restarts by itself.
             QTest::qWait(400);
@@ -303,9 +345,18 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
 
             Click(dlg, IDC_CONVERT);
             EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusDone, kStatusConverting, kStatusWaiting}));
+            EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(1)), "");
             ASSERT_TRUE(WaitForIdle(dlg));
             EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusDone, kStatusDone, kStatusDone}));
             EXPECT_EQ(ModalCount(IDD_COMPLETED), 1u);
+            // The second run wrote over the entry's own partial file instead of numbering past
+            // it, and the file is now the whole minute.
+            std::vector<std::string> outputs;
+            for (const std::string& f : FilesIn(m_outputDir))
+                if (f.rfind("long-60s", 0) == 0) outputs.push_back(f);
+            EXPECT_EQ(outputs, std::vector<std::string>{stopped});
+            media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + stopped, m_programDir);
+            EXPECT_NEAR(facts.duration, 60.0, 1.0);
         });
     }
 }

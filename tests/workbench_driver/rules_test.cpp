@@ -7,6 +7,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,8 +77,17 @@ TEST(MakeOutputName, AddsTheFormatSuffixAndStepsPastExistingNames)
         // Another format's file of the same base name is no collision.
         {"AVI beside WMV", folder, source, 0, 0, {"/out/holiday_ToWmv.wmv"}, "/out/holiday_ToAvi.avi"},
         {"source without extension", folder, "/clips/holiday", 0, 0, {}, "/out/_ToAvi.avi"},
-        // Plain concatenation: a folder without its final "/" is glued to the name.
-        {"folder without slash", "/out", source, 0, 0, {}, "/outholiday_ToAvi.avi"},
+        // A folder without its final "/" is still the folder, never glued to the name.
+        {"folder without slash", "/out", source, 0, 0, {}, "/out/holiday_ToAvi.avi"},
+        {"folder without slash, taken", "/out", source, 3, 0, {"/out/holiday_ToWmv.wmv"}, "/out/holiday_ToWmv_1.wmv"},
+        // The encoder's elementary stream files count: they would be overwritten, then deleted.
+        {"MPEG, video stream left", folder, source, 1, 0, {"/out/holiday_ToMpeg1_vid.mpg"},
+         "/out/holiday_ToMpeg1_1.mpg"},
+        {"MPEG, audio stream left", folder, source, 1, 0,
+         {"/out/holiday_ToMpeg1_aud.mpg", "/out/holiday_ToMpeg1_1.mpg"}, "/out/holiday_ToMpeg1_2.mpg"},
+        // Only MPEG jobs write elementary streams.
+        {"AVI beside streams", folder, source, 0, 0, {"/out/holiday_ToAvi_vid.mpg"}, "/out/holiday_ToAvi.avi"},
+        {"MPEG beside DVD results", folder, source, 1, 0, {"/out/holiday_ToMpeg1.m2v"}, "/out/holiday_ToMpeg1.mpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,14 +145,32 @@ TEST(MakeDiscOutputName, NamesClipsAndNumbersByTheFirstClip)
          {{1, false}, {2, true}, {3, true}},
          {"/out/holiday_ToVcd_clp1.mpg"},
          {"/out/holiday_ToVcd_1_clp1.mpg", "/out/holiday_ToVcd_1_clp2.mpg", "/out/holiday_ToVcd_1_clp3.mpg"}},
-        // A later clip takes its name even when a file of that name exists.
+        // The number must be free for every clip of the entry, not just the first.
         {"later clip taken",
          0,
          1,
          2,
          {{1, false}, {2, true}},
          {"/out/holiday_ToVcd_clp2.mpg"},
-         {"/out/holiday_ToVcd_clp1.mpg", "/out/holiday_ToVcd_clp2.mpg"}},
+         {"/out/holiday_ToVcd_1_clp1.mpg", "/out/holiday_ToVcd_1_clp2.mpg"}},
+        {"later clip's stream left",
+         1,
+         1,
+         3,
+         {{1, false}, {2, true}, {3, true}},
+         {"/out/holiday_ToSvcd_clp3_aud.mpg"},
+         {"/out/holiday_ToSvcd_1_clp1.mpg", "/out/holiday_ToSvcd_1_clp2.mpg", "/out/holiday_ToSvcd_1_clp3.mpg"}},
+        // A DVD job ends as .m2v and .mpa: an earlier result of either name takes the number.
+        {"DVD result left", 2, 0, 1, {{1, false}}, {"/out/holiday_ToDvd.m2v"}, {"/out/holiday_ToDvd_1.mpg"}},
+        {"DVD results and streams left",
+         2,
+         0,
+         1,
+         {{1, false}},
+         {"/out/holiday_ToDvd.mpa", "/out/holiday_ToDvd_1_vid.mpg"},
+         {"/out/holiday_ToDvd_2.mpg"}},
+        // VCD and SVCD are multiplexed: a file named like a DVD result is no collision.
+        {"VCD beside a DVD-like name", 0, 0, 1, {{1, false}}, {"/out/holiday_ToVcd.m2v"}, {"/out/holiday_ToVcd.mpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +196,63 @@ TEST(MakeDiscOutputName, KeepsTheCounterBetweenSources)
     EXPECT_EQ(MakeDiscOutputName(folder, "/c/b.wmv", 1, 2, false, 0, 1, counter, exists), "/out/b_ToVcd_clp1.mpg");
     EXPECT_EQ(counter, 0);
     EXPECT_EQ(MakeDiscOutputName(folder, "/c/b.wmv", 2, 2, true, 0, 1, counter, exists), "/out/b_ToVcd_clp2.mpg");
+}
+
+// The same source to DVD twice into one folder: the second job takes the next number, so its
+// streams become results of their own and the first results stay as they were. The folder
+// comes without its final "/", as an edited param.ini may hold it.
+TEST(MakeDiscOutputName, ASecondDvdJobIntoOneFolderIsNumbered)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "/out";
+    std::filesystem::create_directory(folder);
+    Touch(folder + "/x_ToDvd.m2v", "first video");
+    Touch(folder + "/x_ToDvd.mpa", "first audio");
+    int counter = 0;
+    const std::string name = MakeDiscOutputName(folder, "/clips/x.wmv", 1, 1, false, 2, 0, counter);
+    EXPECT_EQ(name, folder + "/x_ToDvd_1.mpg");
+    Touch(folder + "/x_ToDvd_1_vid.mpg");
+    Touch(folder + "/x_ToDvd_1_aud.mpg");
+    EXPECT_EQ(CleanUpElementaryStreams(name, true).failure, "");
+
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"x_ToDvd.m2v", "x_ToDvd.mpa", "x_ToDvd_1.m2v", "x_ToDvd_1.mpa"}));
+    std::ifstream first(folder + "/x_ToDvd.m2v");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first video");
+}
+
+// A stopped entry's own partial results may be replaced by its next job; anything else that
+// took the name since is the user's and stays.
+TEST(OwnFile, OnlyTheUnchangedRecordedFileCounts)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    Touch(folder + "x.m2v", "partial");
+    const std::optional<OwnFile> own = RecordOwnFile(folder + "x.m2v");
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(RecordOwnFile(folder + "missing.m2v").has_value());
+    EXPECT_FALSE(RecordOwnFile(folder).has_value());  // a folder is never a result
+    EXPECT_TRUE(IsUnchangedOwnFile(*own, folder + "x.m2v"));
+    EXPECT_FALSE(IsUnchangedOwnFile(*own, folder + "y.m2v"));
+
+    // The entry's next DVD job replaces its own partial result.
+    Touch(folder + "x_vid.mpg", "whole");
+    const PathExistsFn ownResult = [&](const std::string& p) { return IsUnchangedOwnFile(*own, p); };
+    EXPECT_EQ(CleanUpElementaryStreams(folder + "x.mpg", true, ownResult).failure, "");
+    std::ifstream result(folder + "x.m2v");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(result), {}), "whole");
+    EXPECT_FALSE(std::filesystem::exists(folder + "x_vid.mpg"));
+
+    // Once changed, or put in place by someone else, it is no longer ours.
+    const std::optional<OwnFile> again = RecordOwnFile(folder + "x.m2v");
+    ASSERT_TRUE(again.has_value());
+    Touch(folder + "x.m2v", "edited by the user");
+    EXPECT_FALSE(IsUnchangedOwnFile(*again, folder + "x.m2v"));
+    const std::optional<OwnFile> third = RecordOwnFile(folder + "x.m2v");
+    Touch(folder + "other", "edited by the user");  // same size, another file
+    std::filesystem::rename(folder + "other", folder + "x.m2v");
+    EXPECT_FALSE(IsUnchangedOwnFile(*third, folder + "x.m2v"));
 }
 
 TEST(OutputFolder, ExistsOnlyForEnterableDirectories)
@@ -409,8 +494,10 @@ TEST(DiscClips, CountsClipsAndTheirRanges)
         {"SVCD, 700", 4, true, 700, 5000, {{0, 2155.3}, {2155.3, 4310.6}, {4310.6, 5000}}},
         {"DVD, 4096", 7, true, 4096, 3600, {{0, 3600}}},
         {"shorter than a clip", 2, true, 600, 3000, {{0, 3000}}},
-        // An exact multiple gives one more clip, which starts and ends at the duration.
-        {"exact multiple", 6, true, 2, 5.0, {{0, 2.5}, {2.5, 5.0}, {5.0, 5.0}}},
+        // An exact multiple of the clip length gives no empty clip at the duration.
+        {"exact multiple", 6, true, 2, 5.0, {{0, 2.5}, {2.5, 5.0}}},
+        {"exact multiple, VCD", 1, true, 600, 7207.2, {{0, 3603.6}, {3603.6, 7207.2}}},
+        {"just past a multiple", 6, true, 2, 5.01, {{0, 2.5}, {2.5, 5.0}, {5.0, 5.01}}},
         {"not split", 1, false, 600, 7500, {{0, 7500}}},
         // Only an edited param.ini holds a split size of 0: nothing is split.
         {"split size 0", 1, true, 0, 7500, {{0, 7500}}},

@@ -1,5 +1,7 @@
 #include "BatchOptions.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -98,7 +100,12 @@ const char* KindName(OutputKind kind)
 
 int DefaultJobs()
 {
-    return std::max(1u, std::thread::hardware_concurrency() / 2);
+    // The cores this process may run on (taskset, a container's share), not all the machine has.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores =
+        sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : int(std::thread::hardware_concurrency());
+    return std::max(1, cores / 2);
 }
 
 bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchOptions* options, std::string* error)
