@@ -112,8 +112,8 @@ AVRational SampleAspectKeepingDisplay(const AM_MEDIA_TYPE& source, int width, in
 {
     const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(source);
     if (!vih || width <= 0 || height <= 0) return AVRational{0, 1};
-    int64_t sw = vih->bmiHeader.biWidth, sh = vih->bmiHeader.biHeight < 0 ? -int64_t(vih->bmiHeader.biHeight)
-                                                                           : int64_t(vih->bmiHeader.biHeight);
+    int64_t sw = vih->bmiHeader.biWidth,
+            sh = vih->bmiHeader.biHeight < 0 ? -int64_t(vih->bmiHeader.biHeight) : int64_t(vih->bmiHeader.biHeight);
     if (sw <= 0 || sh <= 0) return AVRational{0, 1};
     AVRational sar = VideoTypeSampleAspect(source);
     if (sar.num <= 0) sar = AVRational{1, 1};

@@ -387,7 +387,8 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
             stream.majortype = MEDIATYPE_Video;
             stream.frameRate = EstimateFrameRate(e);
             stream.mediaType = VideoStreamType(p, stream.frameRate);
-            SetVideoTypeSampleAspect(&stream.mediaType, av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(s), nullptr));
+            SetVideoTypeSampleAspect(&stream.mediaType,
+                                     av_guess_sample_aspect_ratio(ctx, const_cast<AVStream*>(s), nullptr));
         } else {
             if (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0) return VFW_E_INVALID_FILE_FORMAT;
             stream.majortype = MEDIATYPE_Audio;

@@ -18,8 +18,8 @@ using conversion::kAudioCategory;
 using conversion::kVideoCategory;
 
 enum class Measure {
-    Size,            // the file grows from the first value to the second
-    KeyFrameGap,     // the longest run between key pictures is at most the first value
+    Size,         // the file grows from the first value to the second
+    KeyFrameGap,  // the longest run between key pictures is at most the first value
     VideoBytesDiffer,
     AudioBytesDiffer,
 };
@@ -123,8 +123,7 @@ TEST_P(AviSettingsTest, ChangesTheOutput)
 
 const std::string kDivx = kVideoCategory + "divx", kXvid = kVideoCategory + "xvid", kMp42 = kVideoCategory + "mp42",
                   kMp43 = kVideoCategory + "mp43", kMjpeg = kVideoCategory + "mjpg", kCinepak = kVideoCategory + "cvid",
-                  kHuffyuv = kVideoCategory + "hfyu", kFfv1 = kVideoCategory + "ffv1",
-                  kH264 = kVideoCategory + "h264";
+                  kHuffyuv = kVideoCategory + "hfyu", kFfv1 = kVideoCategory + "ffv1", kH264 = kVideoCategory + "h264";
 const std::string kMp3 = kAudioCategory + "85MPEG Layer-3", kAc3 = kAudioCategory + "8192Dolby AC-3";
 
 const SettingCase kSettingCases[] = {
@@ -134,11 +133,9 @@ const SettingCase kSettingCases[] = {
     {"XvidDataRate", kXvid, "", "Xvid MPEG-4 Codec", "DataRate", 200, 2000, Measure::Size},
     {"XvidKeyFrames", kXvid, "", "Xvid MPEG-4 Codec", "KeyFrameInterval", 10, 250, Measure::KeyFrameGap},
     {"Mp42DataRate", kMp42, "", "Microsoft MPEG-4 Video Codec V2", "DataRate", 200, 2000, Measure::Size},
-    {"Mp42KeyFrames", kMp42, "", "Microsoft MPEG-4 Video Codec V2", "KeyFrameInterval", 10, 250,
-     Measure::KeyFrameGap},
+    {"Mp42KeyFrames", kMp42, "", "Microsoft MPEG-4 Video Codec V2", "KeyFrameInterval", 10, 250, Measure::KeyFrameGap},
     {"Mp43DataRate", kMp43, "", "Microsoft MPEG-4 Video Codec V3", "DataRate", 200, 2000, Measure::Size},
-    {"Mp43KeyFrames", kMp43, "", "Microsoft MPEG-4 Video Codec V3", "KeyFrameInterval", 10, 250,
-     Measure::KeyFrameGap},
+    {"Mp43KeyFrames", kMp43, "", "Microsoft MPEG-4 Video Codec V3", "KeyFrameInterval", 10, 250, Measure::KeyFrameGap},
     {"CinepakKeyFrames", kCinepak, "", "Cinepak Codec", "KeyFrameInterval", 5, 250, Measure::KeyFrameGap,
      "wmv2-wmav2.wmv"},
     {"H264Quality", kH264, "", "H.264 Codec (x264)", "Quality", 40, 15, Measure::Size},
@@ -151,7 +148,9 @@ const SettingCase kSettingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, AviSettingsTest, ::testing::ValuesIn(kSettingCases),
-                         [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SettingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace fidelity

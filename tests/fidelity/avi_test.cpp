@@ -37,7 +37,7 @@ protected:
     // checks the output; the figures go to the test's output.
     Figures ConvertAndCheck(const AviCase& c, const std::string& sourcePath)
     {
-        Job job{sourcePath, Out(std::string(c.name) + ".avi"), c.video, c.audio, c.width, c.height, 0.0, 0.0,
+        Job job{sourcePath,       Out(std::string(c.name) + ".avi"), c.video, c.audio, c.width, c.height, 0.0, 0.0,
                 c.source->seconds};
         conversion::RunTrace trace = Convert(job, 600000);
         EXPECT_TRUE(trace.completed);
@@ -74,8 +74,20 @@ const AviCase kCases[] = {
     {"WidePalChosenSize", &kWidePal, kDivx, kMp3, 320, 240},
     {"SquareChosenSize", &kMarkers25, kDivx, kMp3, 352, 240},
     {"LateAudio", &kLateAudio, kDivx, kMp3},
-    {"OddSizeUncompressed", &kOddSize, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
-    {"WideUncompressed", &kWidePal, "", "", 0, 0, {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
+    {"OddSizeUncompressed",
+     &kOddSize,
+     "",
+     "",
+     0,
+     0,
+     {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
+    {"WideUncompressed",
+     &kWidePal,
+     "",
+     "",
+     0,
+     0,
+     {.ffmpegOwn = {"-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Avi, AviFidelityTest, ::testing::ValuesIn(kCases),

@@ -221,7 +221,8 @@ inline std::vector<double> MarkerOffsets(const Markers& m)
     for (double flash : m.flashes) {
         double best = NAN;
         for (double beep : m.beeps)
-            if (std::fabs(beep - flash) < kMarkerPeriod / 2 && (std::isnan(best) || std::fabs(beep - flash) < std::fabs(best)))
+            if (std::fabs(beep - flash) < kMarkerPeriod / 2 &&
+                (std::isnan(best) || std::fabs(beep - flash) < std::fabs(best)))
                 best = beep - flash;
         offsets.push_back(best);
     }
@@ -238,8 +239,8 @@ struct Expectations {
     // The output's picture size where it is not the source's (a chosen size); the display
     // aspect is the source's either way.
     int width = 0, height = 0;
-    double fps = 0;  // the output's rate where it is not the source's
-    bool markers = true;    // the A/V offset of the markers, within one frame
+    double fps = 0;       // the output's rate where it is not the source's
+    bool markers = true;  // the A/V offset of the markers, within one frame
     bool lastPicture = true;
     bool aspect = true;
     // Where the source's picture lies in an output that letterboxes or pillarboxes it (width

@@ -63,7 +63,8 @@ inline bool SlowTestsWanted()
 // Makes the 2-minute source in `dir`; its path, or "" when ffmpeg failed.
 inline std::string MakeLongSource(const std::string& dir)
 {
-    media_tools::ToolResult r = media_tools::Run({"/bin/bash", FIDELITY_SOURCES_SCRIPT, dir, FFMPEG_PATH, "--long"}, dir);
+    media_tools::ToolResult r =
+        media_tools::Run({"/bin/bash", FIDELITY_SOURCES_SCRIPT, dir, FFMPEG_PATH, "--long"}, dir);
     return r.exitCode == 0 ? dir + "/" + kLong.file : std::string();
 }
 

@@ -208,8 +208,8 @@ TEST(ConversionAudio, ThePcmCompressorWritesEveryFormatItLists)
         EXPECT_EQ(f.audio.channels, int(wfx.nChannels));
         long long samples = probe::AudioSamples(setup.output, wfx.nChannels, dir.Path().string());
         EXPECT_NEAR(double(samples) / wfx.nSamplesPerSec, 1.5, 0.05);
-        probe::Result decode = probe::Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", setup.output, "-f", "null", "-"},
-                                          dir.Path().string());
+        probe::Result decode = probe::Run(
+            {FFMPEG_PATH, "-v", "error", "-nostdin", "-i", setup.output, "-f", "null", "-"}, dir.Path().string());
         EXPECT_EQ(decode.out + decode.err, "");
     }
 }
