@@ -198,8 +198,9 @@ HRESULT PswrightObj::StartConversion(VARIANT_BOOL* pStarted)
         clash = files.ClashWithSource(entry);
     if (!clash.empty()) {
         bool output = clash == request.outputFile || clash == files.Temporary(kJobOutputFile);
-        RefuseJob(E_INVALIDARG, output ? "The output file is the source file."
-                                       : "The file " + clash + " that this job writes beside the output is the source file.");
+        RefuseJob(E_INVALIDARG,
+                  output ? "The output file is the source file."
+                         : "The file " + clash + " that this job writes beside the output is the source file.");
         return S_OK;
     }
     // Temporaries an earlier run left (a crash, a killed process) make way.
@@ -259,8 +260,9 @@ HRESULT PswrightObj::put_EndTime(double newVal)
 }
 
 // Stops a running job (within about a second, what was written left whole) or closes a
-// finished one; either way its worker has ended and its files are closed on return. The
-// stopped job's Complete arrives afterwards.
+// finished one; its worker has then ended and its files are closed, except for a job stopped
+// while it encoded, which goes on joining what it had into the output without holding up the
+// caller. The stopped job's Complete arrives afterwards, once its files are in place.
 HRESULT PswrightObj::StopConversion()
 {
     if (m_pJob) m_pJob->Stop();

@@ -238,9 +238,9 @@ void Remember(const AVFormatContext* format, const AVPacket* packet, SourceReadS
 HRESULT ResyncAfterDamage(AVFormatContext* format, AVPacket* packet, SourceReadState* state)
 {
     if (state->lastTime == AV_NOPTS_VALUE) return S_FALSE;
-    int64_t end = format->duration > 0 ? (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0) +
-                                             format->duration
-                                       : INT64_MAX;
+    int64_t end = format->duration > 0
+                      ? (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0) + format->duration
+                      : INT64_MAX;
     int64_t step = AV_TIME_BASE / 10;
     for (int attempt = 0; attempt < 12; ++attempt, step *= 2) {
         int64_t target = state->lastTime + step;

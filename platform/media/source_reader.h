@@ -79,8 +79,8 @@ inline constexpr const char* kSourceReadErrorText =
     "The source file could not be read further: reading it failed (an error of the disk or the file system). The "
     "conversion ended there.";
 struct SourceReadState {
-    int64_t lastPacket = -1;               // file position of the last good packet
-    int64_t lastTime = AV_NOPTS_VALUE;     // its time, AV_TIME_BASE units
+    int64_t lastPacket = -1;            // file position of the last good packet
+    int64_t lastTime = AV_NOPTS_VALUE;  // its time, AV_TIME_BASE units
 };
 HRESULT ReadSourcePacket(AVFormatContext* format, AVPacket* packet, SourceReadState* state);
 

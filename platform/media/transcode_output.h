@@ -49,7 +49,9 @@ public:
     // Packets written so far of the streams of one kind (AVMEDIA_TYPE_VIDEO, _AUDIO). Any thread.
     int64_t PacketsWritten(AVMediaType kind) const
     {
-        return kind == AVMEDIA_TYPE_VIDEO ? m_videoPackets.load() : kind == AVMEDIA_TYPE_AUDIO ? m_audioPackets.load() : 0;
+        return kind == AVMEDIA_TYPE_VIDEO   ? m_videoPackets.load()
+               : kind == AVMEDIA_TYPE_AUDIO ? m_audioPackets.load()
+                                            : 0;
     }
 
 private:

@@ -84,5 +84,5 @@ public:
 private:
     std::vector<std::string> m_outputs;
     std::vector<bool> m_direct;  // by Begin: the output is a device, written in place
-    bool m_open = false;  // Begin ran and neither Commit nor Discard has ended the job
+    bool m_open = false;         // Begin ran and neither Commit nor Discard has ended the job
 };

@@ -28,7 +28,8 @@ constexpr const char* kNoVideoMessage =
     "Nothing was converted: no picture of the source file could be decoded. The file may be damaged";
 constexpr const char* kNoAudioMessage =
     "Nothing was converted: no sound of the source file could be decoded. The file may be damaged";
-constexpr const char* kRenameMessage = "The converted AVI file could not be given its name. Please check the output folder";
+constexpr const char* kRenameMessage =
+    "The converted AVI file could not be given its name. Please check the output folder";
 
 LONGLONG ChunksWritten(IBaseFilter* mux, REFGUID majortype)
 {
@@ -95,7 +96,8 @@ void CConversionEngine::DrainGraphEvents()
             ComPtr<ICaptureGraphBuilder2> conversion = m_pCaptureBuilder;
             HRESULT hr = static_cast<HRESULT>(param1);
             m_bKeepOutput = false;
-            ReportError(FAILED(hr) ? hr : E_FAIL, hr == kSourceReadError ? kSourceReadFailedMessage : kStreamingFailedMessage);
+            ReportError(FAILED(hr) ? hr : E_FAIL,
+                        hr == kSourceReadError ? kSourceReadFailedMessage : kStreamingFailedMessage);
             if (conversion && m_pCaptureBuilder == conversion) ReleaseGraph();
             return;
         }

@@ -375,7 +375,9 @@ private:
 TEST_F(AsfwrightConversion, AFailureWhileRunningRaisesErrorThenCompleteAndKeepsTheOldFile)
 {
     std::string output = m_dir.File("full.wmv");
-    { std::ofstream(output) << "old output"; }
+    {
+        std::ofstream(output) << "old output";
+    }
     Control control;
     SetJob(control, Clip(), output, 0, 0);
     ASSERT_EQ(control.Put(kProfileIndex, VARIANT::I4(10)), S_OK);

@@ -44,19 +44,18 @@ struct EncoderCase {
 
 inline const std::string kVideoCategory = "@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\\\";
 
-inline const EncoderCase kRiffwright{"Riffwright",
-                                     RIFFWRIGHT_PATH,
-                                     "Riffwright.RiffwrightObj",
-                                     MakeGuid("{308D7795-5F17-4452-83C3-8E10492ABE22}"),
-                                     MakeGuid("{77E6D8E0-353D-4B94-A97C-EF99ED09124A}"),
-                                     2,
-                                     3,
-                                     ".avi",
-                                     {},
-                                     {{"CurrentVideoCodecGuid", "\"" + kVideoCategory + "divx\""},
-                                      {"OutputWidth", "640"},
-                                      {"OutputHeight", "480"}},
-                                     {}};
+inline const EncoderCase kRiffwright{
+    "Riffwright",
+    RIFFWRIGHT_PATH,
+    "Riffwright.RiffwrightObj",
+    MakeGuid("{308D7795-5F17-4452-83C3-8E10492ABE22}"),
+    MakeGuid("{77E6D8E0-353D-4B94-A97C-EF99ED09124A}"),
+    2,
+    3,
+    ".avi",
+    {},
+    {{"CurrentVideoCodecGuid", "\"" + kVideoCategory + "divx\""}, {"OutputWidth", "640"}, {"OutputHeight", "480"}},
+    {}};
 inline const EncoderCase kPswright{"Pswright",
                                    PSWRIGHT_PATH,
                                    "Pswright.PswrightObj",
@@ -126,7 +125,8 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
         EventRecord e{id, ""};
-        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR) e.text = params->rgvarg[0].bstrVal.ToUtf8();
+        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR)
+            e.text = params->rgvarg[0].bstrVal.ToUtf8();
         m_log->push_back(std::move(e));
         return S_OK;
     }

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,8 +104,8 @@ std::string Freezes(const std::string& path)
 // The end of the last packet that can be read, as ffprobe reads the file.
 double ReadableLength(const std::string& path)
 {
-    ToolResult r = RunTool({FFPROBE_PATH, "-v", "quiet", "-show_entries", "packet=pts_time,duration_time", "-of",
-                            "csv=p=0", path});
+    ToolResult r = RunTool(
+        {FFPROBE_PATH, "-v", "quiet", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", path});
     double end = 0;
     std::istringstream lines(r.output);
     for (std::string line; std::getline(lines, line);) {
@@ -178,7 +180,9 @@ TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
     const std::string clip = m_dir.File("clip.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), clip);
     const std::string original = ReadBytes(clip);
-    { std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n"; }
+    {
+        std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n";
+    }
 
     Encoder encoder(Case());
     encoder.Start(Case().quick, m_dir.File("list.asx"), m_dir.Path().string() + "/./clip.wmv");
@@ -271,6 +275,47 @@ TEST_P(EncoderOutputs, AKilledJobLeavesNoFileUnderAFinalNameAndTheNextRunReplace
     EXPECT_EQ(DecodeComplaints(output), "");
 }
 
+// Files this process writes may not grow beyond `bytes` while it lives: a write past that
+// fails with EFBIG, as on a full disk. The signal the kernel sends with it is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_P(EncoderOutputs, AFailureWhileRunningRemovesItsTemporariesAndKeepsTheOldOutput)
+{
+    const std::string output = Out("full");
+    const std::vector<std::string> finals = FinalFiles(Case(), output);
+    for (const std::string& file : finals) std::ofstream(file) << "old " << file;
+    Encoder encoder(Case());
+    {
+        FileSizeLimit limit(256 * 1024);  // room for a start, not for the minute
+        encoder.Start(Case().slow, FixturePath("long-60s.wmv"), output);
+        ASSERT_TRUE(encoder.RunToTheEnd());
+    }
+    EXPECT_EQ(encoder.Ends(), "EC");
+    for (const std::string& file : finals) EXPECT_EQ(ReadBytes(file), "old " + file);
+    EXPECT_EQ(Leftovers(m_dir.Path().string()), std::vector<std::string>{});
+}
+
 TEST_P(EncoderOutputs, AJobThatConvertsNothingFailsAndLeavesNothing)
 {
     const std::string output = Out("nothing");
@@ -335,13 +380,13 @@ TEST(PswrightOutputs, APartlyDownloadedFileIsAcceptedByTheProbe)
     int32_t width = 0, height = 0, bitrate = 0;
     BSTR description(u"");
     VARIANT ignored;
-    ASSERT_EQ(DispInvoke(encoder.m_control.Get(), encoder.IdOf("ProbeSourceFile"), DISPATCH_METHOD,
-                         {VARIANT::Str(FixturePath("cut-at-60.wmv")), VARIANT::ByRef(&frameRate),
-                          VARIANT::ByRef(&duration), VARIANT::ByRef(&ok), VARIANT::ByRef(&hasAudio),
-                          VARIANT::ByRef(&width), VARIANT::ByRef(&height), VARIANT::ByRef(&bitrate),
-                          VARIANT::ByRef(&description)},
-                         &ignored),
-              S_OK);
+    ASSERT_EQ(
+        DispInvoke(encoder.m_control.Get(), encoder.IdOf("ProbeSourceFile"), DISPATCH_METHOD,
+                   {VARIANT::Str(FixturePath("cut-at-60.wmv")), VARIANT::ByRef(&frameRate), VARIANT::ByRef(&duration),
+                    VARIANT::ByRef(&ok), VARIANT::ByRef(&hasAudio), VARIANT::ByRef(&width), VARIANT::ByRef(&height),
+                    VARIANT::ByRef(&bitrate), VARIANT::ByRef(&description)},
+                   &ignored),
+        S_OK);
     EXPECT_NE(ok, VARIANT_FALSE);
     EXPECT_NEAR(duration, ReadableLength(FixturePath("cut-at-60.wmv")), 0.3);
     EXPECT_EQ(width, 160);
