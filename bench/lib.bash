@@ -59,3 +59,8 @@ bench_case() {
   awk -v n="$name" -v o="$om" -v f="$fm" -v orss="$(bench_max "${orss[@]}")" -v frss="$(bench_max "${frss[@]}")" \
     'BEGIN { printf "%s: ratio %.2f, peak MB %.1f vs %.1f\n", n, (f > 0 ? o / f : 0), orss / 1024, frss / 1024 }'
 }
+
+# bench_cpu LOG: the user + system seconds that bench_measure logged in LOG.
+bench_cpu() {
+  awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.2f\n", s + 0 }' "$1"
+}

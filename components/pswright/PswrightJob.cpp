@@ -35,9 +35,7 @@ CPswrightJob::CPswrightJob(PswrightJobRequest request, OutputCommit files, std::
 
 CPswrightJob::~CPswrightJob()
 {
-    m_keep.Cancel();
     Stop();
-    if (m_worker.joinable()) m_worker.join();
 }
 
 void CPswrightJob::Start()
@@ -50,13 +48,7 @@ void CPswrightJob::Stop()
 {
     m_encode.Cancel();
     m_join.Cancel();
-    if (!m_worker.joinable()) return;
-    {
-        std::unique_lock lock(m_phaseLock);
-        m_phaseChanged.wait(lock, [&] { return m_keeping || m_done; });
-        if (!m_done) return;  // joining what it had; the destructor waits for it
-    }
-    m_worker.join();
+    if (m_worker.joinable()) m_worker.join();
 }
 
 double CPswrightJob::Progress() const
@@ -135,13 +127,9 @@ TranscodeResult CPswrightJob::Keep(PswrightPlan& plan)
     plan.join.inputs = std::move(inputs);
     // After a stop during the encoding what was encoded is still joined, so that the output
     // holds it; a stop during the joining ends it with the trailer written.
+    TranscodeControl afterStop;
     bool stopped = m_encode.IsCancelled();
-    if (stopped) {
-        std::lock_guard lock(m_phaseLock);
-        m_keeping = true;
-    }
-    m_phaseChanged.notify_all();
-    TranscodeResult result = RunMultiplex(plan.join, stopped ? m_keep : m_join);
+    TranscodeResult result = RunMultiplex(plan.join, stopped ? afterStop : m_join);
     if (FAILED(result.hr) && result.hr != E_ABORT) {
         m_files.Discard();
         return result;
@@ -159,9 +147,4 @@ void CPswrightJob::Finish(const TranscodeResult& result)
     m_elapsedAtEnd.store(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count());
     if (FAILED(result.hr) && result.hr != E_ABORT) m_events->Post({DISPID_PSW_ERROR, LONG(result.hr), result.message});
     m_events->Post({DISPID_PSW_COMPLETE, 0, ""});
-    {
-        std::lock_guard lock(m_phaseLock);
-        m_done = true;
-    }
-    m_phaseChanged.notify_all();
 }

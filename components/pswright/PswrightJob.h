@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -83,9 +82,7 @@ public:
     // Until the worker has raised its last event.
     bool IsRunning() const { return m_elapsedAtEnd.load() < 0; }
     // Asks the job to end and waits for its worker, which finishes within about a second
-    // (files closed, trailers written). A finished job just has its worker joined. A job
-    // stopped while it encoded still joins what it had encoded into the output: Stop does not
-    // wait for that (the window stays responsive however long the job was); Complete follows it.
+    // (files closed, trailers written). A finished job just has its worker joined.
     void Stop();
 
     double Progress() const;  // seconds of the range encoded
@@ -103,11 +100,6 @@ private:
     std::shared_ptr<PswrightEventQueue> m_events;
     TranscodeControl m_encode;
     TranscodeControl m_join;
-    TranscodeControl m_keep;  // the joining after a stop; cancelled only by the destructor
-    std::mutex m_phaseLock;   // guards m_keeping and m_done
-    std::condition_variable m_phaseChanged;
-    bool m_keeping = false;  // the worker joins what a stopped encoding wrote
-    bool m_done = false;     // the worker has raised its last event
     std::chrono::steady_clock::time_point m_started;
     std::atomic<double> m_elapsedAtEnd{-1.0};  // -1 while running
     std::thread m_worker;

@@ -260,9 +260,8 @@ HRESULT PswrightObj::put_EndTime(double newVal)
 }
 
 // Stops a running job (within about a second, what was written left whole) or closes a
-// finished one; its worker has then ended and its files are closed, except for a job stopped
-// while it encoded, which goes on joining what it had into the output without holding up the
-// caller. The stopped job's Complete arrives afterwards, once its files are in place.
+// finished one; either way its worker has ended and its files are closed on return. The
+// stopped job's Complete arrives afterwards.
 HRESULT PswrightObj::StopConversion()
 {
     if (m_pJob) m_pJob->Stop();

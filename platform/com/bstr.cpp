@@ -1,11 +1,19 @@
-// UTF-8 <-> UTF-16 for automation strings. Invalid input never fails: each maximal invalid
-// subpart becomes one U+FFFD, as Unicode recommends, so text from files and the command
-// line always arrives as something printable.
+// UTF-8 <-> UTF-16 for automation strings. Invalid input never fails. File names on this
+// system are bytes, and a name that is not UTF-8 must still reach the file it names through a
+// BSTR: each byte of an invalid sequence becomes the lone surrogate U+DC80 to U+DCFF (as
+// Python's "surrogateescape" does), which converts back to that byte. Any other unpaired
+// surrogate becomes U+FFFD.
 #include "com/bstr.h"
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kEscapedByte = 0xDC00;  // + the byte, 0x80 to 0xFF
+
+void AppendEscaped(std::u16string& out, std::string_view bytes)
+{
+    for (char b : bytes) out.push_back(static_cast<char16_t>(kEscapedByte + static_cast<unsigned char>(b)));
+}
 
 void AppendUtf16(std::u16string& out, char32_t cp)
 {
@@ -70,7 +78,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
             if (lead == 0xF0) lo = 0x90;
             if (lead == 0xF4) hi = 0x8F;
         } else {
-            out.push_back(kReplacement);
+            AppendEscaped(out, utf8.substr(i, 1));
             ++i;
             continue;
         }
@@ -93,7 +101,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         if (complete)
             AppendUtf16(out, cp);
         else
-            out.push_back(kReplacement);
+            AppendEscaped(out, utf8.substr(i, j - i));
         i = j;  // resume at the byte that broke the sequence
     }
     return out;
@@ -108,6 +116,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
+        } else if (c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF) {
+            out.push_back(static_cast<char>(c - kEscapedByte));  // a byte that was not UTF-8
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;  // an unpaired surrogate
         }

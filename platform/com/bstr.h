@@ -48,6 +48,8 @@ inline BSTR SysAllocString(const char16_t* text) { return BSTR(text); }
 inline void SysFreeString(BSTR& s) { s.Clear(); }
 inline UINT SysStringLen(const BSTR& s) { return static_cast<UINT>(s.Length()); }
 
-// UTF-8 <-> UTF-16; invalid UTF-8 bytes become U+FFFD.
+// UTF-8 <-> UTF-16. Bytes that are not UTF-8 become the lone surrogates U+DC80 to U+DCFF and
+// convert back to themselves, so any file name survives the round trip; other unpaired
+// surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);

@@ -23,12 +23,14 @@ ClassTable& Classes()
     return table;
 }
 
+// The latest registration of a class wins, so a stand-in registered over a class takes its
+// place until it is revoked.
 ComPtr<IClassFactory> RegisteredFactory(REFCLSID clsid)
 {
     ClassTable& table = Classes();
     std::lock_guard guard(table.lock);
-    for (const auto& [cookie, entry] : table.classes)
-        if (entry.first == clsid) return entry.second;
+    for (auto it = table.classes.rbegin(); it != table.classes.rend(); ++it)
+        if (it->second.first == clsid) return it->second.second;
     return nullptr;
 }
 

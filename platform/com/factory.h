@@ -62,7 +62,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID r
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* reserved, REFIID riid, void** ppv);
 
 // Process-wide in-process classes (the media layer's filters, test doubles). The table holds
-// a reference to the factory until CoRevokeClassObject.
+// a reference to the factory until CoRevokeClassObject. Of several registrations of one class
+// the latest is used.
 HRESULT CoRegisterClassObject(REFCLSID clsid, IClassFactory* factory, DWORD* cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);
 

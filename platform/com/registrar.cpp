@@ -243,10 +243,15 @@ bool ValidKeyName(std::string_view name)
     return true;
 }
 
+// Deeper scripts are refused: the tree is read and applied recursively, and no registration
+// nests keys this deep (the registry itself allows 512 levels).
+constexpr int kMaxKeyDepth = 512;
+
 // The items of one block, up to and including its "}". `owner` receives `val` values (none
-// at a root's level).
-bool ParseBlock(Lexer& lexer, std::vector<ScriptKey>& keys, ScriptKey* owner)
+// at a root's level); `depth` is the block's level below its root.
+bool ParseBlock(Lexer& lexer, std::vector<ScriptKey>& keys, ScriptKey* owner, int depth)
 {
+    if (depth > kMaxKeyDepth) return lexer.Fail();
     for (;;) {
         Token token = lexer.Next();
         if (token.kind == TokenKind::Close) return true;
@@ -279,7 +284,7 @@ bool ParseBlock(Lexer& lexer, std::vector<ScriptKey>& keys, ScriptKey* owner)
         }
         if (lexer.Peek().kind == TokenKind::Open) {
             lexer.Next();
-            if (!ParseBlock(lexer, key.children, &key)) return false;
+            if (!ParseBlock(lexer, key.children, &key, depth + 1)) return false;
         }
         keys.push_back(std::move(key));
     }
@@ -312,7 +317,7 @@ bool ParseScript(Lexer& lexer, std::vector<ScriptRoot>& roots)
         if (!root || lexer.Next().kind != TokenKind::Open) return false;
         ScriptRoot& entry = roots.emplace_back();
         entry.root = root;
-        if (!ParseBlock(lexer, entry.keys, nullptr)) return false;
+        if (!ParseBlock(lexer, entry.keys, nullptr, 0)) return false;
     }
 }
 

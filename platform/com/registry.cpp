@@ -11,10 +11,13 @@
 // Every key is written as its own section, so a key without values persists as a bare
 // section, and a section implies its parent keys. In quoted names and texts, \\ is a
 // backslash and \" a quote; \n, \r, \t and \xHH stand for control characters, which are
-// written that way. The user store holds HKEY_CLASSES_ROOT and HKEY_CURRENT_USER, the machine
-// hive HKEY_LOCAL_MACHINE. Reading is forgiving, since the file is outside input: a line that
-// does not parse, a value outside a valid section and a section of another root are skipped
-// (and not written back).
+// written that way (\x00 for a NUL). The user store holds HKEY_CLASSES_ROOT and
+// HKEY_CURRENT_USER, the machine hive HKEY_LOCAL_MACHINE. Reading is forgiving, since the file
+// is outside input (and may be edited by hand): a line that does not parse is kept as it
+// stands and written back in its key's section; lines outside any key of the hive (before the
+// first section, or in a section that is not the hive's or does not parse, its header
+// included) are kept in their order and written back before the first key. Comments and blank
+// lines are not kept.
 //
 // In memory each hive is a map from the case-folded full path of every key to the key, so
 // lookups ignore case while the key keeps the case it was created with, and the keys under a
@@ -27,6 +30,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,11 +53,19 @@ struct RegistryKeyHandle {
     std::string path;  // below the root, components joined by "\"; "" for the root itself
 };
 
+// clang before 15 cannot evaluate libstdc++'s constexpr std::string constructor (the fuzz
+// build): the roots are then set up when the library loads, before any library using it.
+#if defined(__clang__) && __clang_major__ < 15
+#define MORVANE_ROOT_INIT
+#else
+#define MORVANE_ROOT_INIT constinit
+#endif
+
 namespace {
 
-constinit RegistryKeyHandle g_classesRoot{RegistryRoot::ClassesRoot, {}};
-constinit RegistryKeyHandle g_currentUser{RegistryRoot::CurrentUser, {}};
-constinit RegistryKeyHandle g_localMachine{RegistryRoot::LocalMachine, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_classesRoot{RegistryRoot::ClassesRoot, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_currentUser{RegistryRoot::CurrentUser, {}};
+MORVANE_ROOT_INIT RegistryKeyHandle g_localMachine{RegistryRoot::LocalMachine, {}};
 
 }  // namespace
 
@@ -116,6 +128,7 @@ struct Value {
 struct Key {
     std::string path;                     // full path from the root name, as created
     std::map<std::string, Value> values;  // by folded name; "" is the default value
+    std::vector<std::string> kept;        // lines of its section that did not parse, as read
 };
 
 struct FileStamp {
@@ -142,10 +155,12 @@ struct Hive {
     std::optional<FileStamp> stamp;   // that file when last read or written; none: read again
     bool unreadable = false;          // it exists but cannot be read: never overwrite it
     bool dirty = false;               // changed by a batch, not saved yet
+    std::vector<std::string> loose;   // lines outside every key of the hive, as read
 
     void Clear()
     {
         keys.clear();
+        loose.clear();
         for (RegistryRoot root : roots) keys[Fold(RootName(root))].path = RootName(root);
     }
 
@@ -241,7 +256,7 @@ bool ParseQuoted(std::string_view line, size_t& i, std::string& out)
                 if (i + 2 > line.size()) return false;
                 int hi = guid_detail::HexDigit(line[i]);
                 int lo = guid_detail::HexDigit(line[i + 1]);
-                if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return false;
+                if (hi < 0 || lo < 0) return false;
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;
                 break;
@@ -296,7 +311,7 @@ bool ParseValueLine(std::string_view line, Value& value)
 }
 
 // The folded path of the key a section line names, added to the hive; "" when the section
-// is not one of this hive's (its values are then skipped).
+// is not one of this hive's (its lines are then kept loose).
 std::string ParseSection(std::string_view line, Hive& hive)
 {
     size_t close = line.rfind(']');
@@ -321,21 +336,28 @@ void ParseStore(std::string_view text, Hive& hive)
     std::string section;  // folded path of the current key, "" for none
     while (!text.empty()) {
         size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        std::string_view whole = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every CR at the end goes, so that a kept line reads back as it was written.
+        while (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
+        std::string_view line = whole;
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos) continue;
         line.remove_prefix(first);
         if (line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             section = ParseSection(line, hive);
+            if (section.empty()) hive.loose.emplace_back(whole);
             continue;
         }
+        Key* key = section.empty() ? nullptr : hive.Find(section);
         Value value;
-        if (section.empty() || !ParseValueLine(line, value)) continue;
-        Key* key = hive.Find(section);
-        if (key) key->values[Fold(value.name)] = std::move(value);
+        if (!key)
+            hive.loose.emplace_back(whole);
+        else if (!ParseValueLine(line, value))
+            key->kept.emplace_back(whole);
+        else
+            key->values[Fold(value.name)] = std::move(value);
     }
 }
 
@@ -377,9 +399,10 @@ std::string SerializeStore(const Hive& hive)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string out = "; Morvane registry\n";
+    for (const std::string& line : hive.loose) out += line + "\n";
     for (const auto& [folded, key] : hive.keys) {
         // A root is implied by every section; it is written only to hold values.
-        if (key.values.empty() && key.path.find('\\') == std::string::npos) continue;
+        if (key.values.empty() && key.kept.empty() && key.path.find('\\') == std::string::npos) continue;
         out += "\n[" + key.path + "]\n";
         for (const auto& [foldedName, value] : key.values) {
             if (value.name.empty())
@@ -395,6 +418,7 @@ std::string SerializeStore(const Hive& hive)
             }
             out += '\n';
         }
+        for (const std::string& line : key.kept) out += line + "\n";
     }
     return out;
 }
@@ -473,6 +497,48 @@ bool SaveHive(Hive& hive)
 
 thread_local int t_batchDepth = 0;        // open RegistryBatch objects of this thread
 thread_local bool t_batchFailed = false;  // an inner one was abandoned
+
+// Several processes may change the user store at once (the program and morvane-batch runs, or
+// many of those). Each change is read, made and saved while the process holds an exclusive
+// lock on the store's folder, so that no process saves over a change it has not read: the
+// hive is read again under the lock when the file changed (Resolve), and saved before the lock
+// goes. A batch holds it from its start to its end; a change outside a batch for that change.
+// The lock is taken before the registry's own mutex and never while holding it.
+class StoreWriteLock {
+public:
+    StoreWriteLock()
+    {
+        std::filesystem::path store(RegistryUserStorePath());
+        std::filesystem::path dir = store.has_parent_path() ? store.parent_path() : std::filesystem::path(".");
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Without the folder there is nothing to keep in step with; the save then fails as before.
+        if (m_fd >= 0)
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~StoreWriteLock()
+    {
+        if (m_fd >= 0) close(m_fd);  // releases the lock
+    }
+    StoreWriteLock(const StoreWriteLock&) = delete;
+    StoreWriteLock& operator=(const StoreWriteLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+thread_local std::unique_ptr<StoreWriteLock> t_batchLock;  // held by this thread's outermost batch
+
+// The store lock for one change, unless this thread's batch already holds it.
+struct WriteTurn {
+    std::optional<StoreWriteLock> lock;
+    WriteTurn()
+    {
+        if (t_batchDepth == 0) lock.emplace();
+    }
+};
 
 struct Registry {
     std::mutex lock;
@@ -606,7 +672,11 @@ const Value* FindValue(Registry& reg, HKEY root, const std::string& path, const 
 
 RegistryBatch::RegistryBatch()
 {
-    if (t_batchDepth++ == 0) t_batchFailed = false;
+    if (t_batchDepth == 0) {
+        t_batchLock = std::make_unique<StoreWriteLock>();
+        t_batchFailed = false;
+    }
+    ++t_batchDepth;
 }
 
 RegistryBatch::~RegistryBatch()
@@ -614,7 +684,10 @@ RegistryBatch::~RegistryBatch()
     if (!m_open) return;
     m_open = false;
     t_batchFailed = true;
-    if (--t_batchDepth == 0) EndBatch(TheRegistry(), false);
+    if (--t_batchDepth == 0) {
+        EndBatch(TheRegistry(), false);
+        t_batchLock.reset();
+    }
 }
 
 bool RegistryBatch::Commit()
@@ -622,7 +695,9 @@ bool RegistryBatch::Commit()
     if (!m_open) return false;
     m_open = false;
     if (--t_batchDepth > 0) return true;
-    return EndBatch(TheRegistry(), !t_batchFailed);
+    const bool saved = EndBatch(TheRegistry(), !t_batchFailed);
+    t_batchLock.reset();
+    return saved;
 }
 
 namespace {
@@ -676,6 +751,7 @@ LONG RegCreateKeyEx(HKEY root, const char* subKey, HKEY* result)
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, root, subKey ? subKey : "", loc)) return err;
@@ -738,6 +814,7 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
         return ERROR_INVALID_PARAMETER;
     }
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     return SetValue(reg, key, nullptr, valueName, std::move(value), false);
 }
@@ -745,6 +822,7 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
 LONG RegDeleteValue(HKEY key, const char* valueName)
 {
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, key, "", loc)) return err;
@@ -758,6 +836,7 @@ LONG RegDeleteKey(HKEY key, const char* subKey)
 {
     if (!subKey) return ERROR_INVALID_PARAMETER;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, key, subKey, loc)) return err;
@@ -771,6 +850,7 @@ LONG RegDeleteKey(HKEY key, const char* subKey)
 LONG RegDeleteTree(HKEY key, const char* subKey)
 {
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     Location loc;
     if (LONG err = Resolve(reg, key, subKey ? subKey : "", loc)) return err;
@@ -828,6 +908,7 @@ bool RegistrySetString(HKEY root, const std::string& path, const std::string& na
     value.type = REG_SZ;
     value.text = text;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     return SetValue(reg, root, path.c_str(), name.c_str(), std::move(value), true) == ERROR_SUCCESS;
 }
@@ -838,6 +919,7 @@ bool RegistrySetDword(HKEY root, const std::string& path, const std::string& nam
     value.type = REG_DWORD;
     value.number = number;
     Registry& reg = TheRegistry();
+    WriteTurn turn;
     std::lock_guard guard(reg.lock);
     return SetValue(reg, root, path.c_str(), name.c_str(), std::move(value), true) == ERROR_SUCCESS;
 }
@@ -857,7 +939,7 @@ bool RegistryKeyHasContent(HKEY root, const std::string& path)
     Location loc;
     if (Resolve(reg, root, path, loc) != ERROR_SUCCESS) return false;
     Key* key = loc.hive->Find(loc.folded);
-    return key && (!key->values.empty() || loc.hive->HasChildren(loc.folded));
+    return key && (!key->values.empty() || !key->kept.empty() || loc.hive->HasChildren(loc.folded));
 }
 
 std::vector<std::string> RegistrySubKeys(HKEY root, const std::string& path)

@@ -205,10 +205,10 @@ FlowResult AudioFormatFilter::Silence(int64_t count)
     return FlowResult::Ok;
 }
 
-FlowResult AudioFormatFilter::Finish()
+FlowResult AudioFormatFilter::Finish(bool pad)
 {
     m_done = true;
-    FlowResult result = Silence(m_total - m_written);
+    FlowResult result = pad ? Silence(m_total - m_written) : FlowResult::Ok;
     if (result != FlowResult::Ok) return result;
     return m_output.QueueEndOfStream();
 }
@@ -301,7 +301,8 @@ FlowResult AudioFormatFilter::End()
             }
         }
     }
-    return Finish();
+    // The source's last sample ends the group; only a source that gave nothing is silence.
+    return Finish(m_next < 0 || m_written == 0);
 }
 
 HRESULT AudioFormatFilter::GetCapabilities(DWORD* capabilities)

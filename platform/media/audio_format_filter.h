@@ -1,9 +1,10 @@
 // The front end's audio filter: trims a group's sound to its clip, resamples it to the group's
 // format (PCM 16-bit interleaved at the group's rate and channel count, libswresample) and
 // places it on the group's sample grid: sample k at timeline time start + k / rate. Gaps (no
-// clip there, a source that starts late, ends early or jumps) are silence, overlaps are
-// dropped, so the group holds exactly round(range x rate) samples; then end of stream
-// follows and upstream hears EndOfStream. Its output is the group's output pin, handed on
+// clip there, a source that starts late or jumps) are silence, overlaps are dropped; the group
+// ends with the source's last sample, or at round(range x rate) samples when the range ends
+// first, and a source that brings no sound at all gives silence for the whole range; then end
+// of stream follows and upstream hears EndOfStream. Its output is the group's output pin, handed on
 // through a queue whose thread runs what follows. Answers IMediaSeeking like the video
 // stretch filter.
 //
@@ -82,7 +83,8 @@ private:
     FlowResult Place(AVFramePtr converted, int64_t position);
     FlowResult Silence(int64_t count);
     FlowResult Send(AVFramePtr frame);
-    FlowResult Finish();
+    // Ends the group; `pad`: with silence up to the range's end.
+    FlowResult Finish(bool pad = true);
     AVFramePtr NewFrame(int samples);
     // The grid window the clip covers.
     int64_t WindowStart() const;

@@ -184,6 +184,17 @@ const CompressorFilter::EncoderProbe* CompressorFilter::ProbeVideoEncoder(const 
     return &it->second;
 }
 
+GUID CompressorFilter::PreferredVideoSubtype() const
+{
+    if (!IsVideo()) return GUID_NULL;
+    auto is420 = [&](int height) {
+        AVPixelFormat f = VideoEncoder::EncoderPixelFormat(*m_descriptor, AV_PIX_FMT_BGR24, 720, height);
+        return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUVJ420P;
+    };
+    // Both television heights, since some encoders pick their sampling by the picture's height.
+    return is420(480) && is420(576) ? MEDIASUBTYPE_I420 : GUID_NULL;
+}
+
 bool CompressorFilter::CanEncodeVideo(const AM_MEDIA_TYPE& mt)
 {
     const EncoderProbe* probe = ProbeVideoEncoder(mt);

@@ -95,6 +95,9 @@ public:
     // Video: can the encoder take pictures of this uncompressed type (opened for real once
     // per size, format and rate with the current settings)?
     bool CanEncodeVideo(const AM_MEDIA_TYPE& mt);
+    // The input subtype closest to what the encoder codes: I420 for an encoder of 4:2:0
+    // pictures (whatever the picture size), else GUID_NULL (no preference).
+    GUID PreferredVideoSubtype() const;
     // The compressed type produced for the connected input; false when not connected.
     bool VideoOutputType(AM_MEDIA_TYPE* mt);
     // Audio: index of the capability a type stands for, or -1.

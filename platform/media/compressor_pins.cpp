@@ -28,12 +28,19 @@ HRESULT CompressorInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
 HRESULT CompressorInputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
 {
     // Partial types: what the pin takes, for a converter to aim at; the size comes from upstream.
+    // The type nearest to what the encoder codes comes first, so that upstream can hand it over
+    // without a conversion here.
     if (position < 0) return E_INVALIDARG;
     AM_MEDIA_TYPE t;
     if (m_owner->IsVideo()) {
-        if (size_t(position) >= std::size(kVideoInputSubtypes)) return S_FALSE;
+        std::vector<GUID> order;
+        GUID preferred = m_owner->PreferredVideoSubtype();
+        if (!(preferred == GUID_NULL)) order.push_back(preferred);
+        for (const GUID* s : kVideoInputSubtypes)
+            if (!(*s == preferred)) order.push_back(*s);
+        if (size_t(position) >= order.size()) return S_FALSE;
         t.majortype = MEDIATYPE_Video;
-        t.subtype = *kVideoInputSubtypes[position];
+        t.subtype = order[size_t(position)];
     } else {
         if (position > 0) return S_FALSE;
         t.majortype = MEDIATYPE_Audio;

@@ -1,5 +1,6 @@
 #include "media/frame_rate_converter.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -97,6 +98,7 @@ void FrameRateConverterFilter::Restart()
     double tolerance = FrameMatchTolerance(m_timing.rate, m_timing.sourceRate);
     m_tolerance = REFERENCE_TIME(tolerance * UNITS);
     m_current.reset();
+    m_sourceEnd = 0;
     m_done = false;
 }
 
@@ -192,6 +194,7 @@ FlowResult FrameRateConverterFilter::Frame(const MediaSample& sample)
         return FlowResult::Error;
     }
     m_current = std::move(frame);
+    if (m_timing.hasClip) m_sourceEnd = std::max(m_sourceEnd, m_timing.clip.TimelineTimeAt(sample.Stop()));
     return FlowResult::Ok;
 }
 
@@ -199,10 +202,12 @@ FlowResult FrameRateConverterFilter::End()
 {
     if (m_done) return FlowResult::EndOfStream;
     FlowResult result = FlowResult::Ok;
-    // The source ended: the last frame holds to the clip's end, black beyond it.
+    // The source ended: the last frame holds to its own end, black outside the clip. A picture
+    // that would start (within the tolerance) at or past the last frame's end is not shown.
     while (m_next < m_count) {
         REFERENCE_TIME t = TimelineTimeOf(m_next);
         bool inClip = m_timing.hasClip && m_timing.clip.Covers(t) && m_current;
+        if (inClip && t + m_tolerance >= m_sourceEnd) break;
         if (!Show(inClip ? m_current.get() : Black(), &result))
             return result == FlowResult::EndOfStream ? FlowResult::Ok : result;
     }

@@ -5,9 +5,11 @@
 // source frame due by the clip's file time there (a frame counts as due up to a tolerance:
 // half an output frame, or half a source frame when shorter, so rounded container times keep
 // equal rates one to one); before the first frame arrives, the first frame; after the last,
-// the last; outside the clip, black. So frames are repeated or dropped, never made up, and a
-// repeated frame is another reference to the same picture. Once the group's last picture is
-// out, end of stream follows and upstream hears EndOfStream.
+// the last, up to that frame's own end; outside the clip, black. So frames are repeated or
+// dropped, never made up, and a repeated frame is another reference to the same picture. Once
+// the group's last picture is out, or the source has ended and the next picture would start
+// past its last frame (a container's length often lies beyond it), end of stream follows and
+// upstream hears EndOfStream. A source that brings no frame at all leaves the group black.
 //
 // Output: the input's pictures unchanged, with the group's frame time as AvgTimePerFrame and
 // sample times from 0 on the grid; handed on through a queue whose thread runs what follows.
@@ -85,6 +87,7 @@ private:
     int64_t m_next = 0;
     int64_t m_count = 0;
     REFERENCE_TIME m_tolerance = 0;
+    REFERENCE_TIME m_sourceEnd = 0;  // timeline time where the latest frame ends
     AVFramePtr m_current;
     AVFramePtr m_black;
     bool m_done = false;

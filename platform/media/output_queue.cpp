@@ -21,7 +21,7 @@ void OutputQueue::Stop()
         std::lock_guard lock(m_lock);
         m_running = false;
         dropped.swap(m_items);
-        m_changed.notify_all();
+        WakeAll();
     }
     if (m_thread.joinable()) m_thread.join();
 }
@@ -29,12 +29,13 @@ void OutputQueue::Stop()
 FlowResult OutputQueue::Push(Item item)
 {
     std::unique_lock lock(m_lock);
-    m_changed.wait(
+    m_space.wait(
         lock, [&] { return !m_running || m_flushing || m_result != FlowResult::Ok || m_items.size() < m_capacity; });
     if (!m_running || m_flushing) return FlowResult::Flushing;
     if (m_result != FlowResult::Ok) return m_result;
     m_items.push_back(std::move(item));
-    m_changed.notify_all();
+    // Only an empty queue has a delivering thread asleep on it.
+    if (m_items.size() == 1) m_ready.notify_one();
     return FlowResult::Ok;
 }
 
@@ -57,7 +58,7 @@ void OutputQueue::BeginFlush()
         m_flushing = true;
         dropped.swap(m_items);
         pin = m_pin;
-        m_changed.notify_all();
+        WakeAll();
     }
     if (pin) pin->DeliverBeginFlush();
 }
@@ -67,7 +68,7 @@ void OutputQueue::EndFlush()
     BaseOutputPin* pin = nullptr;
     {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [&] { return !m_busy; });
+        m_idle.wait(lock, [&] { return !m_busy; });
         pin = m_pin;
     }
     if (pin) pin->DeliverEndFlush();
@@ -75,7 +76,14 @@ void OutputQueue::EndFlush()
     m_items.clear();
     m_result = FlowResult::Ok;
     m_flushing = false;
-    m_changed.notify_all();
+    WakeAll();
+}
+
+void OutputQueue::WakeAll()
+{
+    m_space.notify_all();
+    m_ready.notify_all();
+    m_idle.notify_all();
 }
 
 void OutputQueue::Loop()
@@ -84,12 +92,13 @@ void OutputQueue::Loop()
         Item item;
         {
             std::unique_lock lock(m_lock);
-            m_changed.wait(lock, [&] { return !m_running || !m_items.empty(); });
+            m_ready.wait(lock, [&] { return !m_running || !m_items.empty(); });
             if (!m_running) return;
+            // Only a full queue has the producer asleep on it.
+            if (m_items.size() == m_capacity) m_space.notify_one();
             item = std::move(m_items.front());
             m_items.pop_front();
             m_busy = true;
-            m_changed.notify_all();
         }
         FlowResult result = item.endOfStream ? m_pin->DeliverEndOfStream() : m_pin->Deliver(item.sample);
         item = Item();  // the sample's buffers go before the next wait
@@ -101,8 +110,9 @@ void OutputQueue::Loop()
                 m_result = result;
                 report = result == FlowResult::Error;
                 m_items.clear();
+                m_space.notify_all();  // the producer hears the answer
             }
-            m_changed.notify_all();
+            m_idle.notify_all();  // cheap while nobody waits: only EndFlush does
         }
         if (report) NotifyStreamingError(m_pin);
     }

@@ -12,7 +12,9 @@
 // Ownership: the queue belongs to its filter and borrows the pin (the filter owns both); queued
 // samples hold their FFmpeg buffers. Threads: Start, Stop, BeginFlush and EndFlush on the
 // apartment thread; Receive and EndOfStream on the one producing streaming thread; the queue's
-// thread delivers. One lock guards the queue's state.
+// thread delivers. One lock guards the queue's state; the producer, the delivering thread and a
+// flush each wait on a condition of their own, woken only when that condition may have changed,
+// so a steady stream costs no wake-ups of threads that would only sleep again.
 #pragma once
 
 #include <condition_variable>
@@ -49,11 +51,14 @@ private:
         bool endOfStream = false;
     };
     FlowResult Push(Item item);
+    void WakeAll();  // under the lock
     void Loop();
 
     const size_t m_capacity;
     std::mutex m_lock;
-    std::condition_variable m_changed;  // items, space, idle, state
+    std::condition_variable m_space;  // the producer: room in the queue, or an answer
+    std::condition_variable m_ready;  // the delivering thread: an item, or stop
+    std::condition_variable m_idle;   // EndFlush: no delivery in progress
     std::deque<Item> m_items;
     BaseOutputPin* m_pin = nullptr;
     bool m_running = false;

@@ -1,5 +1,7 @@
 #include "media/picture_converter.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
@@ -46,6 +48,7 @@ void PictureConverter::Reset()
 {
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
+    m_scratch.reset();
     m_lastIn.reset();
     m_lastOut.reset();
 }
@@ -83,6 +86,12 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
         return S_OK;
     }
     auto format = static_cast<AVPixelFormat>(picture->format);
+    if (!m_dib && format == m_format && picture->width == m_width && picture->height == m_height && picture->buf[0]) {
+        AVFramePtr same = MakeFrame();
+        if (!same || av_frame_ref(same.get(), picture) < 0) return E_OUTOFMEMORY;
+        *result = std::move(same);
+        return S_OK;
+    }
     m_scaler = sws_getCachedContext(m_scaler, picture->width, picture->height, format, m_width, m_height, m_format,
                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
@@ -90,7 +99,30 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
     if (!out) return E_OUTOFMEMORY;
     HRESULT hr = Allocate(out.get());
     if (FAILED(hr)) return hr;
-    sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
+    if (m_dib) {
+        if (!m_scratch) {
+            m_scratch = MakeFrame();
+            if (!m_scratch) return E_OUTOFMEMORY;
+            m_scratch->format = m_format;
+            m_scratch->width = m_width;
+            m_scratch->height = m_height;
+            // Rows padded well past what the vector code may overrun.
+            if (av_frame_get_buffer(m_scratch.get(), 64) < 0) {
+                m_scratch.reset();
+                return E_OUTOFMEMORY;
+            }
+        }
+        sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, m_scratch->data,
+                  m_scratch->linesize);
+        int rowBytes = m_width * av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(m_format)) / 8;
+        for (int y = 0; y < m_height; ++y) {
+            uint8_t* row = out->data[0] + ptrdiff_t(y) * out->linesize[0];
+            std::memcpy(row, m_scratch->data[0] + ptrdiff_t(y) * m_scratch->linesize[0], size_t(rowBytes));
+            std::memset(row + rowBytes, 0, size_t(m_dibStride - rowBytes));
+        }
+    } else {
+        sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
+    }
     out->pts = picture->pts;
     m_lastIn = MakeFrame();
     m_lastOut = MakeFrame();

@@ -1,9 +1,12 @@
 // Converts pictures to one size and pixel format with libswscale, once per picture: a picture
 // handed in again (another reference to the same frame, as a repeated frame is) gets the
-// previous result back. Results come from a buffer pool of the converter's own. RGB results
+// previous result back, and a picture already of the target's size and format (not a DIB) is
+// passed on as it is. Results come from a buffer pool of the converter's own. RGB results
 // may be laid out as a DIB: rows bottom-up in one buffer with the 4-byte-aligned stride, the
 // AVFrame pointing at the top row with a negative linesize, so a writer of DIB streams can take
-// the buffer as it is (IsDibLayout).
+// the buffer as it is (IsDibLayout). libswscale's vector code may write a little past a row's
+// end, which in a bottom-up buffer is the start of the row above: DIB results are therefore
+// converted top-down into a padded scratch picture and copied into place row by row.
 //
 // Ownership: the converter owns its scaler, pool and the last picture it saw; results are new
 // references for the caller. Threads: one thread at a time (the streaming thread converting).
@@ -39,6 +42,7 @@ private:
     int m_poolSize = 0;
     AVBufferPool* m_pool = nullptr;
     SwsContext* m_scaler = nullptr;
+    AVFramePtr m_scratch;  // DIB targets: the top-down conversion
     AVFramePtr m_lastIn;
     AVFramePtr m_lastOut;
 };

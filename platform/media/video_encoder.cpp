@@ -1,6 +1,13 @@
 #include "media/video_encoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/cpu.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -33,6 +40,65 @@ void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& se
                 av_opt_set(context->priv_data, setting.option, setting.choices[value].optionValue, 0);
             break;
     }
+}
+
+namespace {
+// A scaler that works in bands on several threads: this conversion is on the encoder's thread,
+// which everything downstream waits for.
+SwsContext* MakeScaler(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst)
+{
+    SwsContext* s = sws_alloc_context();
+    if (!s) return nullptr;
+    int threads = std::clamp(std::min(av_cpu_count(), dstH / 90), 1, 8);
+    av_opt_set_int(s, "srcw", srcW, 0);
+    av_opt_set_int(s, "srch", srcH, 0);
+    av_opt_set_int(s, "src_format", src, 0);
+    av_opt_set_int(s, "dstw", dstW, 0);
+    av_opt_set_int(s, "dsth", dstH, 0);
+    av_opt_set_int(s, "dst_format", dst, 0);
+    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(s, "threads", threads, 0);
+    if (sws_init_context(s, nullptr, nullptr) < 0) {
+        sws_freeContext(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Video levels (luma 16-235, chroma 16-240) to full range, rounded, for a 4:2:0 picture.
+void ExpandToFullRange(const AVFrame* in, AVFrame* out)
+{
+    static const auto tables = [] {
+        std::array<std::array<uint8_t, 256>, 2> t{};
+        for (int v = 0; v < 256; ++v) {
+            t[0][v] = uint8_t(std::clamp(int(std::lround((v - 16) * 255.0 / 219.0)), 0, 255));
+            t[1][v] = uint8_t(std::clamp(int(std::lround((v - 128) * 255.0 / 224.0 + 128.0)), 0, 255));
+        }
+        return t;
+    }();
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane ? (in->width + 1) / 2 : in->width;
+        int h = plane ? (in->height + 1) / 2 : in->height;
+        const auto& table = tables[plane ? 1 : 0];
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = in->data[plane] + ptrdiff_t(y) * in->linesize[plane];
+            uint8_t* dst = out->data[plane] + ptrdiff_t(y) * out->linesize[plane];
+            for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+        }
+    }
+}
+
+}  // namespace
+
+int EncoderThreads(int width, int height)
+{
+    // Measured: small pictures encode as fast on few threads, for less CPU and memory (each
+    // thread of a frame-threaded encoder holds a whole context); and with many cores the
+    // decoder and the rest of the graph keep two for themselves.
+    int cores = av_cpu_count();
+    int budget = cores > 4 ? cores - 2 : cores;
+    int bySize = int(int64_t(width) * height / (128 * 1024));
+    return std::clamp(std::min(budget, bySize), 1, 16);
 }
 
 namespace {
@@ -86,7 +152,7 @@ HRESULT VideoEncoder::Open(const CompressorDescriptor& descriptor, const std::ve
     c->sample_aspect_ratio = params.sampleAspect.num > 0 ? params.sampleAspect : AVRational{1, 1};
     c->pix_fmt = EncoderPixelFormat(descriptor, params.inputFormat, params.width, params.height);
     c->codec_tag = descriptor.fourcc;
-    c->thread_count = 0;
+    c->thread_count = EncoderThreads(params.width, params.height);
     if (c->pix_fmt == AV_PIX_FMT_NONE) return VFW_E_TYPE_NOT_ACCEPTED;
     for (size_t i = 0; i < descriptor.settings.size() && i < settings.size(); ++i)
         ApplyCompressorSetting(c, descriptor.settings[i], settings[i]);
@@ -101,25 +167,43 @@ HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
 {
     AVCodecContext* c = m_context.get();
     auto format = static_cast<AVPixelFormat>(picture->format);
-    if (format == c->pix_fmt && picture->width == c->width && picture->height == c->height) {
+    bool sameSize = picture->width == c->width && picture->height == c->height;
+    if (format == c->pix_fmt && sameSize) {
         *ready = picture;
         return S_OK;
     }
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, format, c->width,
-                                        c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
-    if (!m_converted) {
-        m_converted = MakeFrame();
-        if (!m_converted) return E_OUTOFMEMORY;
-        m_converted->format = c->pix_fmt;
-        m_converted->width = c->width;
-        m_converted->height = c->height;
-        if (av_frame_get_buffer(m_converted.get(), 0) < 0) return E_OUTOFMEMORY;
+    // Only the range differs (4:2:0 video levels for a JPEG coder): a table per plane is exact
+    // and far cheaper than a pass of the general scaler.
+    bool rangeOnly = sameSize && format == AV_PIX_FMT_YUV420P && c->pix_fmt == AV_PIX_FMT_YUVJ420P;
+    if (!rangeOnly && (!m_scaler || m_scalerFrom.width != picture->width || m_scalerFrom.height != picture->height ||
+                       m_scalerFrom.format != format)) {
+        m_scaler.reset(MakeScaler(picture->width, picture->height, format, c->width, c->height, c->pix_fmt));
+        if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
+        m_scalerFrom = {picture->width, picture->height, format};
     }
-    // The encoder may still hold the previous picture: write into a buffer of our own.
-    if (av_frame_make_writable(m_converted.get()) < 0) return E_OUTOFMEMORY;
-    sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
-              m_converted->linesize);
+    // The encoder may still hold earlier pictures (its threads work on several): each picture
+    // gets a buffer of its own from a pool, which they return to.
+    int size = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, 64);
+    if (size <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!m_pool) m_pool.reset(av_buffer_pool_init(size_t(size) + 64, nullptr));
+    m_converted = MakeFrame();
+    if (!m_pool || !m_converted) return E_OUTOFMEMORY;
+    m_converted->buf[0] = av_buffer_pool_get(m_pool.get());
+    if (!m_converted->buf[0]) return E_OUTOFMEMORY;
+    m_converted->format = c->pix_fmt;
+    m_converted->width = c->width;
+    m_converted->height = c->height;
+    if (av_image_fill_arrays(m_converted->data, m_converted->linesize, m_converted->buf[0]->data, c->pix_fmt,
+                             c->width, c->height, 64) < 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    if (rangeOnly) {
+        ExpandToFullRange(picture, m_converted.get());
+    } else if (picture->buf[0]) {
+        if (sws_scale_frame(m_scaler.get(), m_converted.get(), picture) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
+    } else {
+        sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
+                  m_converted->linesize);
+    }
     *ready = m_converted.get();
     return S_OK;
 }

@@ -1,10 +1,10 @@
 // A compressor's video encoder: the libavcodec encoder of a catalogue entry, opened with the
 // entry's settings for one picture size and rate, fed with pictures of any uncompressed
-// format (converted once with libswscale) and giving packets.
+// format (converted once with libswscale, in bands on several threads) and giving packets.
 //
 // Ownership: the encoder owns its codec and scaler contexts; packets it gives belong to the
 // caller. Threads: one thread at a time (the compressor's streaming thread); the codec runs
-// its own worker threads (thread_count 0).
+// its own worker threads (EncoderThreads).
 #pragma once
 
 #include <memory>
@@ -48,10 +48,22 @@ private:
 
     AVCodecContextPtr m_context;
     SwsContextPtr m_scaler;
+    struct {
+        int width = 0;
+        int height = 0;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+    } m_scalerFrom;  // what m_scaler reads
+    struct PoolDeleter {
+        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+    };
+    std::unique_ptr<AVBufferPool, PoolDeleter> m_pool;  // buffers of converted pictures
     AVFramePtr m_converted;
     int64_t m_lastPts = AV_NOPTS_VALUE;
     bool m_flushed = false;
 };
+
+// The threads an encoder gets for pictures of this size on this machine's cores.
+int EncoderThreads(int width, int height);
 
 // Applies one declared setting to an encoder context before it is opened.
 void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& setting, int32_t value);

@@ -42,9 +42,26 @@ StretchOutputPin::StretchOutputPin(VideoStretchFilter* filter)
 {
 }
 
+HRESULT StretchOutputPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
+{
+    if (!mt && receivePin && !IsConnected() && Filter()->State() == State_Stopped) {
+        ComPtr<IEnumMediaTypes> theirs;
+        AM_MEDIA_TYPE* first = nullptr;
+        ULONG fetched = 0;
+        if (SUCCEEDED(receivePin->EnumMediaTypes(theirs.ReleaseAndGetAddressOf())) && theirs &&
+            theirs->Next(1, &first, &fetched) == S_OK && fetched == 1) {
+            AM_MEDIA_TYPE twin;
+            bool yuv = first->majortype == MEDIATYPE_Video && m_owner->YuvTwin(first->subtype, &twin);
+            DeleteMediaType(first);
+            if (yuv && SUCCEEDED(AttemptConnection(receivePin, twin))) return S_OK;
+        }
+    }
+    return QueuedOutputPin::Connect(receivePin, mt);
+}
+
 HRESULT StretchOutputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
 {
-    return MediaTypesEqual(mt, m_owner->OutputType()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    return m_owner->CanDeliver(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT StretchOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
@@ -96,12 +113,30 @@ void VideoStretchFilter::SetTiming(const GroupTiming& timing)
     SetMediaTypeFormat(m_outputType, block.data(), block.size());
 }
 
+bool VideoStretchFilter::YuvTwin(const GUID& subtype, AM_MEDIA_TYPE* mt) const
+{
+    if (!(subtype == MEDIASUBTYPE_I420 || subtype == MEDIASUBTYPE_IYUV || subtype == MEDIASUBTYPE_YUY2)) return false;
+    VideoTypeFacts group;
+    if (!ReadUncompressedVideoType(m_outputType, &group)) return false;
+    *mt = MakeVideoType(subtype, group.width, group.height, group.avgTimePerFrame);
+    SetVideoTypeSampleAspect(mt, VideoTypeSampleAspect(m_outputType));  // the picture keeps its shape
+    return true;
+}
+
+bool VideoStretchFilter::CanDeliver(const AM_MEDIA_TYPE& mt) const
+{
+    if (MediaTypesEqual(mt, m_outputType)) return true;
+    AM_MEDIA_TYPE twin;
+    return YuvTwin(mt.subtype, &twin) && MediaTypesEqual(mt, twin);
+}
+
 void VideoStretchFilter::Restart()
 {
+    const AM_MEDIA_TYPE& type = m_output.IsConnected() ? m_output.CurrentType() : m_outputType;
     VideoTypeFacts out;
-    ReadUncompressedVideoType(m_outputType, &out);
-    const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(m_outputType);
-    bool bottomUp = vih && vih->bmiHeader.biHeight > 0 && !IsFourccSubtype(m_outputType.subtype);
+    ReadUncompressedVideoType(type, &out);
+    const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(type);
+    bool bottomUp = vih && vih->bmiHeader.biHeight > 0 && !IsFourccSubtype(type.subtype);
     m_converter.SetTarget(out.width, out.height, out.format, bottomUp);
     m_position.store(0);
 }

@@ -1,9 +1,11 @@
 // The front end's last video filter: stretches each picture to the group's size (no aspect
-// kept) and converts it to the group's format in one libswscale pass, the result laid out as a
-// DIB when the group's type is bottom-up RGB (picture_converter.h). A repeated picture reuses
-// its conversion. Its output is the group's output pin: the group's media type with the
-// frame time set, handed on through a queue whose thread runs what follows (compressor,
-// multiplexer). Answers IMediaSeeking: duration the rendered range, position the stream time
+// kept) and converts it to the connection's format in one libswscale pass, the result laid out
+// as a DIB when that is bottom-up RGB (picture_converter.h); a picture already of that size
+// and format passes as it is. A repeated picture reuses its conversion. Its output is the
+// group's output pin: the group's media type with the frame time set, handed on through a
+// queue whose thread runs what follows (compressor, multiplexer). A receiver whose first
+// preference is a YUV type (a compressor coding 4:2:0) gets that type at the group's size
+// and rate instead, so that decoded YUV reaches the encoder without a trip through RGB. Answers IMediaSeeking: duration the rendered range, position the stream time
 // handed on.
 //
 // Ownership: the filter owns its pins and converter. Threads: apartment thread for connection,
@@ -39,6 +41,7 @@ private:
 class StretchOutputPin : public QueuedOutputPin {
 public:
     explicit StretchOutputPin(VideoStretchFilter* filter);
+    HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) override;
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
     HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override;
 
@@ -59,6 +62,10 @@ public:
     HRESULT SetOutputType(const AM_MEDIA_TYPE& groupType);
     void SetTiming(const GroupTiming& timing);
     const AM_MEDIA_TYPE& OutputType() const { return m_outputType; }
+    // The group's type, or the group's picture in a YUV format a receiver prefers.
+    bool CanDeliver(const AM_MEDIA_TYPE& mt) const;
+    // The group's picture as `subtype` (a YUV subtype); false for any other subtype.
+    bool YuvTwin(const GUID& subtype, AM_MEDIA_TYPE* mt) const;
     StretchOutputPin& Output() { return m_output; }
 
     // IMediaSeeking

@@ -129,12 +129,19 @@ size_t FindKey(const std::vector<Line>& lines, const SectionRange& range, std::s
 }
 
 // A text that would break the line structure (a line break in any name or value, "=" in a key,
-// "]" in a section name) is refused rather than written as extra keys or sections.
+// "]" in a section name) is refused rather than written as extra keys or sections; so is a
+// name that would not read back as itself (blanks around it, a key read as a comment or a
+// section header).
 bool Writable(std::string_view section, const char* key, const char* value)
 {
     auto hasBreak = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
-    if (hasBreak(section) || section.find(']') != std::string_view::npos) return false;
-    if (key && (hasBreak(key) || std::strchr(key, '=') || Trim(key).empty())) return false;
+    if (hasBreak(section) || section.find(']') != std::string_view::npos || Trim(section) != section) return false;
+    if (key) {
+        std::string_view name(key);
+        if (hasBreak(name) || name.find('=') != std::string_view::npos || name.empty() || Trim(name) != name ||
+            name.front() == ';' || name.front() == '#' || name.front() == '[')
+            return false;
+    }
     if (value && hasBreak(value)) return false;
     return true;
 }
@@ -159,28 +166,29 @@ bool ReadForUpdate(const char* fileName, std::string* text, bool* exists)
 }
 
 // Copies a list of names, each NUL-terminated, with a final NUL; cut as Windows cuts it
-// (the last name shortened, two NULs at the end, size - 2 returned).
+// (the last name shortened, two NULs at the end, size - 2 returned). Nothing is written past
+// buffer[size - 1], however the names fall against the end.
 DWORD CopyList(const std::vector<std::string_view>& names, char* buffer, DWORD size)
 {
     if (size < 2) {
         if (size == 1) buffer[0] = '\0';
         return 0;
     }
-    DWORD at = 0;
+    size_t at = 0;  // never past size - 1: the list's final NUL always has its byte
     for (std::string_view name : names) {
-        if (at + name.size() + 1 > size - 1) {
-            DWORD room = size - 2 - at;
-            std::memcpy(buffer + at, name.data(), room);
+        if (name.size() + 1 > size - 1 - at) {
+            size_t room = at < size - 2 ? size - 2 - at : 0;
+            std::memcpy(buffer + at, name.data(), std::min(room, name.size()));
             buffer[size - 2] = '\0';
             buffer[size - 1] = '\0';
             return size - 2;
         }
         std::memcpy(buffer + at, name.data(), name.size());
-        at += static_cast<DWORD>(name.size());
+        at += name.size();
         buffer[at++] = '\0';
     }
     buffer[at] = '\0';
-    return at;
+    return static_cast<DWORD>(at);
 }
 
 DWORD CopyText(std::string_view text, char* buffer, DWORD size)

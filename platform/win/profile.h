@@ -23,8 +23,10 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
 // The pure rules, on the file's text, for tests and for the functions above. ProfileSet's key
 // "" deletes the section. A name or value with a line break (or "=" in a key, "]" in a section
-// name) would add lines of its own: it is refused (ProfileSet returns the text unchanged,
-// WritePrivateProfileString FALSE). Values are taken as they stand (quotes are not removed).
+// name) would add lines of its own, and a name with blanks around it, or a key starting with
+// ";", "#" or "[", would not read back as itself: such a write is refused (ProfileSet returns
+// the text unchanged, WritePrivateProfileString FALSE). Values are taken as they stand (quotes
+// are not removed).
 std::string ProfileGet(const std::string& text, const std::string& section, const std::string& key,
                        const std::string& defaultValue, bool* found = nullptr);
 std::string ProfileSet(const std::string& text, const std::string& section, const std::string& key,

@@ -273,13 +273,12 @@ void CConversionDriver::RecordStoppedJob()
 void CConversionDriver::EndStoppedRun()
 {
     m_dlg.m_bStopRequested = 0;
-    // A stopped MPEG job may still have been joining what it had encoded when the stop
-    // returned; its Complete has come now, so the elementary files it then named go too.
+    // The encoder has finished with its files by now. The MPEG encoder may have given its
+    // elementary streams their names only after the clean-up at the Stop: clean up again.
     const int format = theSettings.Main.OutputFormat;
     if ((format == 1 || format == 2) && m_nStoppedEntry >= 0 &&
         m_nStoppedEntry < static_cast<int>(m_dlg.m_SourceList.size()))
         CleanUpElementaryStreams(&m_dlg.m_SourceList[static_cast<size_t>(m_nStoppedEntry)]);
-    // The encoder has finished with its files by now: record what they are at last.
     RecordStoppedJob();
     m_nStoppedEntry = -1;
     SetConvertingState(false);

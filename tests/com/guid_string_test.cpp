@@ -87,17 +87,19 @@ TEST(Utf, Utf8ToUtf16)
         {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
         {"four bytes to a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
         {"embedded nul kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"stray continuation", "a\x80z", u"a\uFFFDz"},
-        {"invalid lead", "\xFF", u"\uFFFD"},
-        {"truncated at the end", "ab\xE2\x82", u"ab\uFFFD"},
+        // Bytes that are not UTF-8 come through escaped, one lone surrogate each.
+        {"stray continuation", "a\x80z", u"a\xDC80z"},
+        {"invalid lead", "\xFF", u"\xDCFF"},
+        {"truncated at the end", "ab\xE2\x82", u"ab\xDCE2\xDC82"},
         {"truncated before ascii",
          "\xE2\x82"
          "A",
-         u"\uFFFDA"},
-        {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+         u"\xDCE2\xDC82"
+         u"A"},
+        {"overlong", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"overlong three bytes", "\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
         {"highest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     };
     for (const Case& c : cases) {
@@ -121,11 +123,15 @@ TEST(Utf, Utf16ToUtf8)
          "a"},
         {"lone low surrogate", std::u16string{0xDC00}, "\xEF\xBF\xBD"},
         {"high surrogate at the end", std::u16string{u'a', 0xDBFF}, "a\xEF\xBF\xBD"},
+        {"escaped byte", std::u16string{u'a', 0xDCFF, 0xDC80}, "a\xFF\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
     }
+    // A file name that is not UTF-8 comes back byte for byte.
+    const std::string name("/clips/\xff\xfe-\xe9t\xe9-\xC3\xA9-\xE2\x82.wmv");
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(name)), name);
 }
 
 TEST(Bstr, NullIsNotEmpty)

@@ -233,6 +233,11 @@ TEST_F(Registrar, ScriptThatDoesNotParseWritesNothing)
         EXPECT_EQ(RegistrarRun(script, kReplacements, RegistrarMode::Remove), E_INVALIDARG);
         EXPECT_FALSE(std::filesystem::exists(RegistryUserStorePath()));
     }
+    // Keys nested beyond any registration's are refused, however deep the text goes.
+    std::string deep = "HKCR { ";
+    for (int i = 0; i < 200000; ++i) deep += "k { ";
+    EXPECT_EQ(RegistrarRun(deep, kReplacements, RegistrarMode::Install), E_INVALIDARG);
+    EXPECT_FALSE(std::filesystem::exists(RegistryUserStorePath()));
 }
 
 TEST_F(Registrar, RefusedWriteIsReported)

@@ -1,5 +1,8 @@
 // The registry store: values survive the file, keys ignore case, the file is read again when
 // another writer replaced it, hostile files are survived, and the machine hive is read-only.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "com/com_internal.h"
 #include "com/registry.h"
 #include "common/tempdir.h"
 #include "scoped_env.h"
@@ -180,7 +184,7 @@ TEST_F(RegistryStore, SurvivesHostileFiles)
         {"value before any section", "\"Orphan\"=\"x\"\n", "Good", "Orphan", std::nullopt},
         {"unterminated text", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"open\n", "Bad", "Name", std::nullopt},
         {"unknown escape", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"a\\qb\"\n", "Bad", "Name", std::nullopt},
-        {"escaped NUL", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"a\\x00b\"\n", "Bad", "Name", std::nullopt},
+        {"escaped NUL", "[HKEY_CLASSES_ROOT\\Nul]\n\"Name\"=\"a\\x00b\"\n", "Nul", "Name", std::string("a\0b", 3)},
         {"text after the value", "[HKEY_CLASSES_ROOT\\Bad]\n\"Name\"=\"a\" junk\n", "Bad", "Name", std::nullopt},
         {"nine hex digits", "[HKEY_CLASSES_ROOT\\Bad]\n\"N\"=dword:123456789\n", "Bad", "N", std::nullopt},
         {"no hex digits", "[HKEY_CLASSES_ROOT\\Bad]\n\"N\"=dword:xyz\n", "Bad", "N", std::nullopt},
@@ -211,6 +215,48 @@ TEST_F(RegistryStore, SurvivesHostileFiles)
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, "Good"));
     EXPECT_FALSE(RegistrySetString(HKEY_CLASSES_ROOT, "Good", "", "no"));
     EXPECT_TRUE(std::filesystem::is_directory(m_dir.Path()));
+}
+
+// A hand-edited store: what cannot be read stays in the file as it stood, through any number
+// of writes, and a value holding a NUL saves back to the same value.
+TEST_F(RegistryStore, KeepsWhatItCannotReadAndWhatItRead)
+{
+    const std::string unreadable[] = {
+        "\"Orphan\"=\"before any section\"",
+        "[HKEY_LOCAL_MACHINE\\Theirs]",
+        "@=\"in the machine's section\"",
+        "[HKEY_CLASSES_ROOT\\Unclosed",
+        "\"in an unclosed section\"=dword:1",
+        "  \"Name\"=\"unterminated",
+        "\"N\"=dword:123456789",
+        "@=\"a\" trailing junk",
+        "just words",
+    };
+    const std::string text = "; by hand\n" + unreadable[0] + "\n[HKEY_CLASSES_ROOT\\Mine]\n@=\"mine\"\n" +
+                             unreadable[1] + "\n" + unreadable[2] + "\n" + unreadable[3] + "\n" + unreadable[4] +
+                             "\n[HKEY_CLASSES_ROOT\\Mine\\Sub]\n" + unreadable[5] + "\n" + unreadable[6] + "\r\r\n" +
+                             unreadable[7] + "\n\"Nul\"=\"a\\x00b\"\n\"Raw\"=\"c" + std::string(1, '\0') + "d\"\n" +
+                             unreadable[8] + "\n";
+    const std::string path = RegistryUserStorePath();
+    ReplaceFile(path, text);
+    ASSERT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Mine"), "mine");
+    ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Added", "1"));
+    const std::string first = ReadFile(path);
+    for (const std::string& line : unreadable) EXPECT_NE(first.find(line + "\n"), std::string::npos) << line;
+
+    // Read back and written again: the same file, the same values.
+    ReplaceFile(path, first);
+    ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Added", "2"));
+    ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Added", "1"));
+    EXPECT_EQ(ReadFile(path), first);
+    EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Nul"), std::string("a\0b", 3));
+    EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Mine\\Sub", "Raw"), std::string("c\0d", 3));
+
+    // Deleting a key deletes the lines kept in its section, and nothing else.
+    ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, "Mine"), ERROR_SUCCESS);
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after.find(unreadable[5]), std::string::npos);
+    EXPECT_NE(after.find(unreadable[1]), std::string::npos);
 }
 
 TEST_F(RegistryStore, KeyFunctionsFollowWindowsRules)
@@ -269,6 +315,43 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
         for (int i = 0; i < kValuesEach; ++i)
             EXPECT_EQ(RegistryGetDword(HKEY_CURRENT_USER, "Threads\\" + std::to_string(t), std::to_string(i)),
                       DWORD(i));
+}
+
+// Processes that write the store at once (several morvane-batch runs registering the
+// components) each save only after reading what the others saved.
+TEST_F(RegistryStore, ConcurrentProcessesLoseNothing)
+{
+    constexpr int kProcesses = 4;
+    constexpr int kValuesEach = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kValuesEach; ++i) {
+                // As a registration writes: a batch of changes saved once at its end.
+                RegistryBatch batch;
+                const std::string key = "Processes\\" + std::to_string(p) + "\\" + std::to_string(i);
+                ok = RegistrySetDword(HKEY_CURRENT_USER, key, "a", i) && ok;
+                ok = RegistrySetString(HKEY_CURRENT_USER, key, "b", "x") && ok;
+                ok = batch.Commit() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kValuesEach; ++i) {
+            const std::string key = "Processes\\" + std::to_string(p) + "\\" + std::to_string(i);
+            EXPECT_EQ(RegistryGetDword(HKEY_CURRENT_USER, key, "a"), DWORD(i)) << key;
+            EXPECT_EQ(RegistryGetString(HKEY_CURRENT_USER, key, "b"), "x") << key;
+        }
 }
 
 TEST_F(RegistryStore, MachineHiveIsReadOnly)

@@ -35,12 +35,19 @@ inline const std::vector<NamingCase>& NamingCases()
         {"SvcdTaken", "svcd", false, 0, "holiday.wmv", 1.5, {"holiday_ToSvcd.mpg"}, {"holiday_ToSvcd_1.mpg"}},
         {"SplitShorterThanAClip", "svcd", false, 600, "holiday.wmv", 1.5, {}, {"holiday_ToSvcd.mpg"}},
         {"Dvd", "dvd", false, 0, "holiday.wmv", 1.5, {}, {"holiday_ToDvd.m2v", "holiday_ToDvd.mpa"}},
+        // A name is taken while any file its job would write exists: results and side files.
+        {"DvdResultTaken", "dvd", false, 0, "holiday.wmv", 1.5, {"holiday_ToDvd.mpa"},
+         {"holiday_ToDvd_1.m2v", "holiday_ToDvd_1.mpa"}},
+        {"Mpeg1StreamLeftBeside", "mpeg1", false, 0, "holiday.wmv", 1.5, {"holiday_ToMpeg1_vid.mpg"},
+         {"holiday_ToMpeg1_1.mpg"}},
         // 20 MBytes of DVD last 25 s: a minute makes three clips.
         {"DvdInThreeClips", "dvd", false, 20, "holiday.wmv", 60, {},
          {"holiday_ToDvd_clp1.m2v", "holiday_ToDvd_clp1.mpa", "holiday_ToDvd_clp2.m2v", "holiday_ToDvd_clp2.mpa",
           "holiday_ToDvd_clp3.m2v", "holiday_ToDvd_clp3.mpa"}},
         // 4 MBytes of VCD last 24.024 s; the first clip's name is taken, so every clip is numbered.
         {"VcdInThreeClipsFirstTaken", "vcd", false, 4, "holiday.wmv", 60, {"holiday_ToVcd_clp1.mpg"},
+         {"holiday_ToVcd_1_clp1.mpg", "holiday_ToVcd_1_clp2.mpg", "holiday_ToVcd_1_clp3.mpg"}},
+        {"VcdInThreeClipsLastTaken", "vcd", false, 4, "holiday.wmv", 60, {"holiday_ToVcd_clp3.mpg"},
          {"holiday_ToVcd_1_clp1.mpg", "holiday_ToVcd_1_clp2.mpg", "holiday_ToVcd_1_clp3.mpg"}},
     };
     return cases;

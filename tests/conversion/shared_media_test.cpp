@@ -17,7 +17,8 @@ TEST_F(SharedMediaTest, SlideshowConvertsAtItsOwnRateAndLength)
     EXPECT_EQ(facts.video.height, 288);
     // The stream's own rate, not the container's time base of 1000.
     EXPECT_NEAR(facts.video.rate, 1.0, 0.01);
-    EXPECT_NEAR(double(facts.video.frames) / facts.video.rate, 20.0, 1.0 + 1e-6);
+    // Its 20 pictures, no more: the container's length (20.011 s) lies past the last one.
+    EXPECT_EQ(facts.video.frames, 20);
     EXPECT_NEAR(facts.audio.duration, 20.0, 0.1);
     EXPECT_GT(Psnr(job.output, job.source, 352, 288, 1.0), 30.0);
 }

@@ -23,10 +23,12 @@ struct Chain {
     ComPtr<CollectSink> sink;
     ComPtr<IBaseFilter> filter;
 
-    Chain(AM_MEDIA_TYPE in, IBaseFilter* f, std::function<bool(const AM_MEDIA_TYPE&)> accept = nullptr)
+    Chain(AM_MEDIA_TYPE in, IBaseFilter* f, std::function<bool(const AM_MEDIA_TYPE&)> accept = nullptr,
+          std::vector<GUID> preferred = {})
         : source(Make<PushSource>(std::move(in))), sink(Make<CollectSink>()), filter(f)
     {
         sink->m_pin.accept = std::move(accept);
+        sink->m_pin.preferred = std::move(preferred);
         ComPtr<IEnumPins> pins;
         f->EnumPins(pins.ReleaseAndGetAddressOf());
         ComPtr<IPin> fin, fout;
@@ -125,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"RepeatsToDouble", 25, 50, 5, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5}},
         RateCase{"TrimsToTheClip", 25, 25, 8, 0, {0, S(0.08), S(0.08), S(0.16)}, {0, S(0.08)}, {3, 4}},
         RateCase{"BlackOutsideTheClip", 25, 25, 5, 0, {S(0.04), S(0.12), 0, S(0.08)}, {0, S(0.2)}, {0, 1, 2, 0, 0}},
-        RateCase{"HoldsTheLastFrame", 25, 25, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3, 3, 3}},
+        // The group ends with the source's last frame, not at the clip's (the container's) end.
+        RateCase{"EndsWithTheLastFrame", 25, 25, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3}},
+        RateCase{"LengthJustPastTheLastFrame", 25, 25, 5, 0, {0, S(0.211), 0, S(0.211)}, {0, S(0.211)}, {1, 2, 3, 4, 5}},
+        RateCase{"SlideshowEndsWithItsLastFrame", 1, 1, 3, 0, {0, S(4), 0, S(4)}, {0, S(4)}, {1, 2, 3}},
+        RateCase{"RepeatsUpToTheLastFramesEnd", 25, 50, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 2, 3, 3}},
+        RateCase{"NoFrameAtAllIsBlack", 25, 25, 0, 0, {0, S(0.12), 0, S(0.12)}, {0, S(0.12)}, {0, 0, 0}},
         RateCase{"HoldsTheFirstFrameBack", 25, 25, 5, S(0.06), {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 3, 4}},
         RateCase{"RenderRangeInside", 25, 25, 10, 0, {0, S(0.4), 0, S(0.4)}, {S(0.12), S(0.2)}, {4, 5}},
         RateCase{"NtscFromPal", 25, 29.97, 5, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3, 3, 4, 5}}),
@@ -192,6 +199,60 @@ TEST(Stretch, ConvertsOncePerPictureIntoUprightBottomUpRows)
     EXPECT_EQ(position, S(0.08));
 }
 
+// A receiver that asks for I420 first (a compressor coding 4:2:0) gets the group's picture in
+// I420, and a decoded picture already of that size and format passes as it is; any other
+// receiver gets the group's own type.
+TEST(Stretch, HandsYuvToAReceiverThatPrefersIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<GUID> preferred;
+        int inWidth, inHeight;
+        GUID connected;
+        AVPixelFormat delivered;
+        bool sameBuffer;
+    } cases[] = {
+        {"as it is", {MEDIASUBTYPE_I420, MEDIASUBTYPE_RGB24}, 10, 6, MEDIASUBTYPE_I420, AV_PIX_FMT_YUV420P, true},
+        {"stretched", {MEDIASUBTYPE_I420}, 4, 4, MEDIASUBTYPE_I420, AV_PIX_FMT_YUV420P, false},
+        {"RGB first", {MEDIASUBTYPE_RGB24, MEDIASUBTYPE_I420}, 10, 6, MEDIASUBTYPE_RGB24, AV_PIX_FMT_BGR24, false},
+        {"no preference", {}, 10, 6, MEDIASUBTYPE_RGB24, AV_PIX_FMT_BGR24, false},
+    };
+    for (const Case& k : cases) {
+        auto [raw, filter] = MakeFilter<VideoStretchFilter>();
+        AM_MEDIA_TYPE group = MakeVideoType(MEDIASUBTYPE_RGB24, 10, 6, 0);
+        SetVideoTypeSampleAspect(&group, AVRational{16, 11});
+        ASSERT_EQ(raw->SetOutputType(group), S_OK);
+        GroupTiming t;
+        t.rate = {25, 1};
+        raw->SetTiming(t);
+        AVFramePtr in = MarkedPicture(k.inWidth, k.inHeight, AV_PIX_FMT_YUV420P, 200);
+        {
+            Chain chain(MakeVideoType(MEDIASUBTYPE_I420, k.inWidth, k.inHeight, 400000), filter.Get(), nullptr,
+                        k.preferred);
+            const AM_MEDIA_TYPE& mt = raw->Output().CurrentType();
+            EXPECT_EQ(mt.subtype, k.connected) << k.name;
+            const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(mt);
+            ASSERT_TRUE(vih) << k.name;
+            EXPECT_EQ(vih->bmiHeader.biWidth, 10) << k.name;
+            EXPECT_EQ(std::abs(vih->bmiHeader.biHeight), 6) << k.name;
+            EXPECT_EQ(vih->AvgTimePerFrame, 400000) << k.name;
+            EXPECT_EQ(av_cmp_q(VideoTypeSampleAspect(mt), AVRational{16, 11}), 0) << k.name << ": the pixel shape";
+            chain.source->Push(in.get(), 0, S(0.04));
+            chain.source->End();
+            ASSERT_TRUE(chain.sink->WaitForEnd()) << k.name;
+            auto got = chain.sink->Samples();
+            ASSERT_EQ(got.size(), 1u) << k.name;
+            const AVFrame* out = got[0].Frame();
+            EXPECT_EQ(out->format, k.delivered) << k.name;
+            EXPECT_EQ(out->width, 10) << k.name;
+            EXPECT_EQ(out->height, 6) << k.name;
+            EXPECT_EQ(out->data[0] == in->data[0], k.sameBuffer) << k.name;
+        }
+        // The timeline's group type is what it was.
+        EXPECT_EQ(raw->OutputType().subtype, MEDIASUBTYPE_RGB24) << k.name;
+    }
+}
+
 TEST(Stretch, OffersExactlyTheGroupType)
 {
     auto [raw, filter] = MakeFilter<VideoStretchFilter>();
@@ -232,6 +293,7 @@ struct AudioCase {
     std::vector<std::pair<int64_t, int>> pushes;  // (first sample in the file, count)
     // Expected: the file sample (0-based) at each of these output positions; -1 silence.
     std::vector<std::pair<int64_t, int64_t>> at;
+    int64_t samples = -1;  // the group's length; -1: the whole range
 };
 
 void PrintTo(const AudioCase& c, std::ostream* os)
@@ -271,7 +333,7 @@ TEST_P(AudioGrid, PlacesEverySampleOnTheGroupsGrid)
         auto* d = reinterpret_cast<const int16_t*>(f->data[0]);
         for (int i = 0; i < f->nb_samples; ++i) out.push_back(d[2 * i]);
     }
-    EXPECT_EQ(int64_t(out.size()), SampleCount(k.range.Length(), 44100));
+    EXPECT_EQ(int64_t(out.size()), k.samples >= 0 ? k.samples : SampleCount(k.range.Length(), 44100));
     for (auto [position, fileSample] : k.at) {
         ASSERT_LT(size_t(position), out.size());
         EXPECT_EQ(out[size_t(position)], fileSample < 0 ? 0 : int16_t((fileSample + 1) & 0x7FFF)) << position;
@@ -283,11 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioGrid,
     ::testing::Values(
         AudioCase{"Whole", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}, {2205, 2205}}, {{0, 0}, {4409, 4409}}},
-        AudioCase{"SourceEndsEarly",
-                  {0, S(0.1), 0, S(0.1)},
-                  {0, S(0.1)},
-                  {{0, 2205}},
-                  {{2204, 2204}, {2205, -1}, {4409, -1}}},
+        // The group ends with the source's last sample, not at the clip's (the container's) end.
+        AudioCase{"EndsWithTheSourcesLastSample", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}}, {{2204, 2204}}, 2205},
+        AudioCase{"LateSoundStartsWithSilenceAndEndsWithItsLastSample",
+                  {0, S(0.2), 0, S(0.2)},
+                  {0, S(0.2)},
+                  {{2205, 2205}},
+                  {{0, -1}, {2204, -1}, {2205, 2205}, {4409, 4409}},
+                  4410},
+        AudioCase{"NoSoundAtAllIsSilence", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {}, {{0, -1}, {4409, -1}}},
         AudioCase{
             "TrimmedToTheClip", {0, S(0.05), S(0.05), S(0.1)}, {0, S(0.05)}, {{0, 4410}}, {{0, 2205}, {2204, 4409}}},
         AudioCase{"SilenceBeforeTheClip",

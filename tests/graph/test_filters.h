@@ -55,7 +55,18 @@ public:
     {
         return (!accept || accept(mt)) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
+    // Partial video types of these subtypes, in this order, as a compressor lists what it takes.
+    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override
+    {
+        if (position < 0 || size_t(position) >= preferred.size()) return S_FALSE;
+        AM_MEDIA_TYPE t;
+        t.majortype = MEDIATYPE_Video;
+        t.subtype = preferred[size_t(position)];
+        *mt = std::move(t);
+        return S_OK;
+    }
     std::function<bool(const AM_MEDIA_TYPE&)> accept;
+    std::vector<GUID> preferred;
 
 protected:
     FlowResult OnReceive(const MediaSample& sample) override;

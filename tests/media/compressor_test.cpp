@@ -187,14 +187,25 @@ TEST(Compressor, AudioInputTakesPcm16Only)
 
 TEST(Compressor, InputPinsListThePartialTypesTheyTake)
 {
-    std::vector<GUID> video;
-    for (const auto& t : Types(PinOf(Bind("mpeg4").Get(), PINDIR_INPUT).Get())) {
-        EXPECT_EQ(MEDIATYPE_Video, t.majortype);
-        video.push_back(t.subtype);
+    // Encoders of 4:2:0 pictures ask for I420 first, so that decoded YUV needs no conversion;
+    // the others keep RGB first (a lossless RGB coder must not be handed subsampled colour),
+    // and so does DV, whose NTSC form codes 4:1:1.
+    const std::vector<GUID> yuvFirst{MEDIASUBTYPE_I420, MEDIASUBTYPE_RGB24, MEDIASUBTYPE_RGB32, MEDIASUBTYPE_YUY2,
+                                     MEDIASUBTYPE_IYUV};
+    const std::vector<GUID> rgbFirst{MEDIASUBTYPE_RGB24, MEDIASUBTYPE_RGB32, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_I420,
+                                     MEDIASUBTYPE_IYUV};
+    const std::pair<const char*, const std::vector<GUID>*> cases[] = {
+        {"mpeg4", &yuvFirst}, {"mjpeg", &yuvFirst}, {"huffyuv", &rgbFirst}, {"dvvideo", &rgbFirst}};
+    for (const auto& [encoder, expected] : cases) {
+        ComPtr<IBaseFilter> filter = Bind(encoder);
+        if (!filter) continue;  // not in this FFmpeg
+        std::vector<GUID> video;
+        for (const auto& t : Types(PinOf(filter.Get(), PINDIR_INPUT).Get())) {
+            EXPECT_EQ(MEDIATYPE_Video, t.majortype);
+            video.push_back(t.subtype);
+        }
+        EXPECT_EQ(*expected, video) << encoder;
     }
-    EXPECT_EQ((std::vector<GUID>{MEDIASUBTYPE_RGB24, MEDIASUBTYPE_RGB32, MEDIASUBTYPE_YUY2, MEDIASUBTYPE_I420,
-                                 MEDIASUBTYPE_IYUV}),
-              video);
     auto audio = Types(PinOf(Bind("libmp3lame").Get(), PINDIR_INPUT).Get());
     ASSERT_EQ(1u, audio.size());
     EXPECT_EQ(MEDIASUBTYPE_PCM, audio[0].subtype);

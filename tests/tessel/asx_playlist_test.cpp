@@ -235,6 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HrefCase{"", "/a/list.asx", std::nullopt}, HrefCase{"   ", "/a/list.asx", std::nullopt},
                     HrefCase{"http://example.com/clip.wmv", "/a/list.asx", std::nullopt},
                     HrefCase{"HTTPS://example.com/clip.wmv", "/a/list.asx", std::nullopt},
+                    // A web address of this machine, or one without a host, still names no file.
+                    HrefCase{"http://localhost/x.wmv", "/a/list.asx", std::nullopt},
+                    HrefCase{"http:///home/u/x.wmv", "/a/list.asx", std::nullopt},
+                    HrefCase{"HTTP://LOCALHOST/home/u/x.wmv", "/a/list.asx", std::nullopt},
                     HrefCase{"mms://example.com/clip", "/a/list.asx", std::nullopt},
                     HrefCase{"rtsp://example.com/clip", "/a/list.asx", std::nullopt},
                     HrefCase{"ftp://example.com/clip.wmv", "/a/list.asx", std::nullopt},

@@ -82,6 +82,11 @@ TEST(ProfileSet, WritesByTheRules)
         {"deletes a section", "[A]\nx=1\n; c\n[B]\ny=2\n", "a", "", nullptr, "[B]\ny=2\n"},
         {"refuses a value that would add lines", "[A]\nx=1\n", "A", "x", "2\n[B]\ny=3", "[A]\nx=1\n"},
         {"refuses a key with '='", "[A]\nx=1\n", "A", "x=y", "2", "[A]\nx=1\n"},
+        // Names that would read back as something else: a section header, a comment, another name.
+        {"refuses a key read as a section", "[A]\nx=1\n", "A", "[B]", "2", "[A]\nx=1\n"},
+        {"refuses a key read as a comment", "[A]\nx=1\n", "A", ";x", "2", "[A]\nx=1\n"},
+        {"refuses a key with blanks around it", "[A]\nx=1\n", "A", " x", "2", "[A]\nx=1\n"},
+        {"refuses a section with blanks around it", "[A]\nx=1\n", "A ", "x", "2", "[A]\nx=1\n"},
     };
     for (const SetCase& c : cases)
         EXPECT_EQ(ProfileSet(c.before, c.section, c.key, c.value), c.after) << c.what;
@@ -133,6 +138,43 @@ TEST(PrivateProfile, RoundTripsThroughTheFile)
     ASSERT_TRUE(WritePrivateProfileString("Main", nullptr, nullptr, ini.c_str()));
     ASSERT_TRUE(ReadWholeFile(ini, &text));
     EXPECT_EQ(text, "[Wmv]\nFrameRate=29.97\n");
+}
+
+// The name lists (a null section, a null key) at every buffer size: the whole list when it
+// fits, else cut to size - 2 with two NULs at the end; never a byte past the buffer.
+TEST(PrivateProfile, ListsNamesWithinAnyBufferSize)
+{
+    TempDir dir;
+    std::string ini = dir.File("param.ini");
+    ASSERT_TRUE(WriteFileAtomically(ini, "[Main]\nab=1\nc=2\n[Avi]\nx=3\n[]\n"));
+    struct ListCase {
+        const char* section;
+        std::string list;  // the whole list, its final NUL included
+    };
+    const ListCase cases[] = {
+        {nullptr, std::string("Main\0Avi\0\0\0", 11)},
+        {"Main", std::string("ab\0c\0\0", 6)},
+    };
+    constexpr char kCanary = '\x5a';
+    for (const ListCase& c : cases) {
+        for (DWORD size = 0; size <= c.list.size() + 2; ++size) {
+            std::vector<char> buffer(size + 16, kCanary);
+            DWORD n = GetPrivateProfileString(c.section, nullptr, "dflt", buffer.data(), size, ini.c_str());
+            SCOPED_TRACE(testing::Message() << (c.section ? c.section : "(sections)") << " size " << size);
+            for (size_t i = size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kCanary) << "written at " << i;
+            if (size < 2) {
+                EXPECT_EQ(n, 0u);
+            } else if (size >= c.list.size()) {
+                EXPECT_EQ(n, c.list.size() - 1);
+                EXPECT_EQ(std::string(buffer.data(), c.list.size()), c.list);
+            } else {
+                EXPECT_EQ(n, size - 2);
+                EXPECT_EQ(std::string(buffer.data(), size - 2), c.list.substr(0, size - 2));
+                EXPECT_EQ(buffer[size - 2], '\0');
+                EXPECT_EQ(buffer[size - 1], '\0');
+            }
+        }
+    }
 }
 
 TEST(PrivateProfile, NeverReplacesAFileItCannotRead)

@@ -305,6 +305,20 @@ TEST(OutputFolder, CreatesEveryMissingLevel)
     }
 }
 
+// A hand-edited OutputPath without a leading "/" is taken from the current folder, and its
+// first folder is made like every other (there is no drive to start from).
+TEST(OutputFolder, CreatesTheFirstLevelOfARelativePath)
+{
+    TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const bool created = CreateFolderPath("first/second/");
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(FolderExists(dir.File("first")));
+    EXPECT_TRUE(FolderExists(dir.File("first/second")));
+}
+
 TEST(CleanUpElementaryStreams, DeletesOrRenamesTheTwoStreams)
 {
     struct Case {
@@ -541,14 +555,10 @@ TEST(OutputNaming, NamesEveryJobOfTheSharedTable)
             for (int clip = 1; clip <= clips; ++clip) {
                 const std::string name = MakeDiscOutputName(folder, source, clip, clips, clip > 1, cdType,
                                                             split ? 1 : 0, counter, exists);
-                if (!IsDvdTarget(targetType)) {
-                    names.push_back(name);
-                    continue;
-                }
-                // A DVD job's result is its pair of elementary streams under the output's stem.
-                const std::string stem = name.substr(0, name.rfind('.'));
-                names.push_back(stem + ".m2v");
-                names.push_back(stem + ".mpa");
+                std::vector<std::string> results = JobResultNames(name, 2, cdType);
+                // Without multiplexing (DVD) the output itself is never written.
+                if (!IsMultiplexedTarget(targetType)) results.erase(results.begin());
+                names.insert(names.end(), results.begin(), results.end());
             }
         }
         std::vector<std::string> expected;

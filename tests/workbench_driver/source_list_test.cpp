@@ -207,7 +207,8 @@ TEST_F(SourceListTest, RemoveUpAndDownKeepTheSelectionRules)
     });
 }
 
-// The statuses travel with their entries when rows move.
+// The statuses, and a failed entry's reason as its row's tip, travel with their entries when
+// rows move.
 TEST_F(SourceListTest, MovedRowsKeepTheirStatusIcons)
 {
     RunWindow([&](CConverterDlg& dlg) {
@@ -215,6 +216,7 @@ TEST_F(SourceListTest, MovedRowsKeepTheirStatusIcons)
         dlg.m_SourceList[0].nStatus = kStatusDone;
         dlg.m_SourceListCommands.SetItemStatus(0, kStatusDone);
         dlg.m_SourceList[2].nStatus = kStatusFailed;
+        dlg.m_SourceList[2].strNote = "the reason";
         dlg.m_SourceListCommands.SetItemStatus(2, kStatusFailed);
         EXPECT_EQ(RowIcons(dlg), (std::vector<int>{2, 0, 3}));
         EXPECT_EQ(HighlightedRow(dlg), 0);  // SetItemStatus re-applies the selection
@@ -224,6 +226,9 @@ TEST_F(SourceListTest, MovedRowsKeepTheirStatusIcons)
         ExpectList(dlg, {m_b, m_c, m_a}, 1);
         EXPECT_EQ(Statuses(dlg), (std::vector<int>{0, 3, 2}));
         EXPECT_EQ(RowIcons(dlg), (std::vector<int>{0, 3, 2}));
+        std::vector<std::string> tips;
+        for (int row = 0; row < 3; ++row) tips.push_back(dlg.m_VideoList.GetItemToolTip(row));
+        EXPECT_EQ(tips, (std::vector<std::string>{"", "the reason", ""}));
     });
 }
 

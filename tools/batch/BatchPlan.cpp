@@ -7,29 +7,15 @@ namespace batch {
 
 namespace {
 
-std::string StemOf(const std::string& output)
+// The files one run writes and leaves, by the program's own rules.
+void AddRunFiles(const std::string& output, const ConverterSettings& settings, JobPlan* plan)
 {
-    const size_t dot = output.rfind('.');
-    const size_t slash = output.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return output;
-    return output.substr(0, dot);
-}
-
-// The MPEG encoder's elementary streams beside an output, and their DVD names.
-void AddSideFiles(const std::string& output, bool dvd, JobPlan* plan)
-{
-    const std::string stem = StemOf(output);
-    plan->written.push_back(stem + "_vid.mpg");
-    plan->written.push_back(stem + "_aud.mpg");
-    if (dvd) {
-        plan->results.push_back(stem + ".m2v");
-        plan->results.push_back(stem + ".mpa");
-        plan->written.push_back(stem + ".m2v");
-        plan->written.push_back(stem + ".mpa");
-    } else {
-        plan->results.push_back(output);
-    }
-    plan->written.push_back(output);
+    for (std::string& name : JobFileNames(output, plan->format, settings.Vcd.CDType))
+        plan->written.push_back(std::move(name));
+    std::vector<std::string> results = JobResultNames(output, plan->format, settings.Vcd.CDType);
+    // A DVD job multiplexes nothing: it leaves the two streams, never the output itself.
+    if (plan->dvd && !results.empty()) results.erase(results.begin());
+    for (std::string& name : results) plan->results.push_back(std::move(name));
 }
 
 }  // namespace
@@ -44,12 +30,7 @@ JobPlan PlanJob(const ConverterSettings& settings, const std::string& source, do
         if (plan.format == 1) plan.targetType = settings.Mpeg.MPEGType == 0 ? 0 : 3;
         const std::string name = MakeOutputName(folder, source, plan.format, settings.Mpeg.MPEGType, exists);
         plan.runs.push_back({0, duration, name});
-        if (plan.format == 1) {
-            AddSideFiles(name, false, &plan);
-        } else {
-            plan.results.push_back(name);
-            plan.written.push_back(name);
-        }
+        AddRunFiles(name, settings, &plan);
         return plan;
     }
 
@@ -66,7 +47,7 @@ JobPlan PlanJob(const ConverterSettings& settings, const std::string& source, do
         const std::string name = MakeDiscOutputName(folder, source, clip, clips, clip > 1, vcd.CDType,
                                                     vcd.IsSplitSize, counter, exists);
         plan.runs.push_back({range.start, range.end, name});
-        AddSideFiles(name, plan.dvd, &plan);
+        AddRunFiles(name, settings, &plan);
     }
     return plan;
 }
