@@ -2,10 +2,11 @@
 
 #include "media/graph_streaming.h"
 
-void OutputQueue::Start(BaseOutputPin* pin)
+void OutputQueue::Start(BaseOutputPin* pin, size_t capacity)
 {
     Stop();
     std::lock_guard lock(m_lock);
+    m_capacity = capacity > 0 && capacity < m_limit ? capacity : m_limit;
     m_pin = pin;
     m_items.clear();
     m_running = true;

@@ -26,13 +26,14 @@
 
 class OutputQueue {
 public:
-    explicit OutputQueue(size_t capacity) : m_capacity(capacity ? capacity : 1) {}
+    explicit OutputQueue(size_t capacity) : m_limit(capacity ? capacity : 1), m_capacity(m_limit) {}
     ~OutputQueue() { Stop(); }
     OutputQueue(const OutputQueue&) = delete;
     OutputQueue& operator=(const OutputQueue&) = delete;
 
-    // Starts the thread delivering through `pin` (the filter going active).
-    void Start(BaseOutputPin* pin);
+    // Starts the thread delivering through `pin` (the filter going active), holding at most
+    // `capacity` items this run (0, or more than the queue was made for: that).
+    void Start(BaseOutputPin* pin, size_t capacity = 0);
     // Drops what is queued, waits for a delivery in progress and joins the thread.
     void Stop();
 
@@ -54,7 +55,8 @@ private:
     void WakeAll();  // under the lock
     void Loop();
 
-    const size_t m_capacity;
+    const size_t m_limit;
+    size_t m_capacity;  // this run's; set while stopped
     std::mutex m_lock;
     std::condition_variable m_space;  // the producer: room in the queue, or an answer
     std::condition_variable m_ready;  // the delivering thread: an item, or stop
@@ -76,7 +78,7 @@ public:
         : BaseOutputPin(filter, std::move(name)), m_queue(capacity)
     {
     }
-    void StartQueue() { m_queue.Start(this); }
+    void StartQueue(size_t capacity = 0) { m_queue.Start(this, capacity); }
     void StopQueue() { m_queue.Stop(); }
     // Producer's streaming thread.
     FlowResult Queue(const MediaSample& sample) { return m_queue.Receive(sample); }

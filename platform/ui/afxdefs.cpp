@@ -68,6 +68,26 @@ COLORREF FromQColor(const QColor& c)
     return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
 }
 
+int16_t GetKeyState(int virtualKey)
+{
+    const Qt::KeyboardModifiers held = qApp ? QGuiApplication::keyboardModifiers() : Qt::NoModifier;
+    Qt::KeyboardModifier modifier = Qt::NoModifier;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            modifier = Qt::ShiftModifier;
+            break;
+        case VK_CONTROL:
+            modifier = Qt::ControlModifier;
+            break;
+        case VK_MENU:
+            modifier = Qt::AltModifier;
+            break;
+        default:
+            return 0;
+    }
+    return (held & modifier) ? int16_t(-32768) : int16_t(0);
+}
+
 COLORREF GetSysColor(int index)
 {
     QPalette p = qApp ? QApplication::palette() : QPalette();

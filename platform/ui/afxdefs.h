@@ -229,6 +229,11 @@ constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+// Negative while the key (Shift, Control or Alt) is down, as of the input being handled.
+int16_t GetKeyState(int virtualKey);
 
 // Header of a WM_NOTIFY notification. hwndFrom is the control's window handle, idFrom its id.
 struct NMHDR {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "ui/detail/ui_internal.h"
 #include "ui/inputguard.h"
 
@@ -78,8 +80,16 @@ bool IsSansSubstitute(const std::string& face)
 QFont DialogFont(const DialogTemplate& tmpl)
 {
     QFont font = qApp ? QApplication::font() : QFont();
-    if (!IsSansSubstitute(tmpl.fontFace)) font.setFamily(QString::fromStdString(tmpl.fontFace));
-    font.setPointSizeF(tmpl.pointSize > 0 ? tmpl.pointSize : 8);
+    const double size = tmpl.pointSize > 0 ? tmpl.pointSize : 8;
+    if (!IsSansSubstitute(tmpl.fontFace)) {
+        font.setFamily(QString::fromStdString(tmpl.fontFace));
+        font.setPointSizeF(size);
+        return font;
+    }
+    // The system's dialog font at 8 points is the desktop's own font at its own size: a
+    // larger desktop font makes larger dialog units, so layouts grow with the text.
+    const double desktop = font.pointSizeF() > 0 ? font.pointSizeF() : 8;
+    font.setPointSizeF(std::max(size, desktop * size / 8));
     return font;
 }
 
@@ -173,6 +183,7 @@ bool CDialog::MakeWindow(const DialogTemplate& tmpl, QWidget* parent, bool child
             flags |= Qt::WindowTitleHint;
             if (tmpl.style & DLG_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             if (tmpl.style & DLG_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+            if (tmpl.style & DLG_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
         } else {
             flags |= Qt::FramelessWindowHint;
         }
@@ -184,10 +195,13 @@ bool CDialog::MakeWindow(const DialogTemplate& tmpl, QWidget* parent, bool child
     w->setFont(font);
     m_dlg->units = ComputeBaseUnits(font);
     QRect size = MapDialogUnits(m_dlg->units, 0, 0, tmpl.cx, tmpl.cy);
-    if (!child && (tmpl.style & DLG_MODALFRAME))
+    if (!child && (tmpl.style & DLG_MODALFRAME)) {
         w->setFixedSize(size.size());
-    else
+    } else {
+        // A resizable window never gets smaller than its template: nothing would fit.
+        if (!child) w->setMinimumSize(size.size());
         w->resize(size.size());
+    }
     AttachWidget(*this, w, true);
     State().ownsWidget = true;
     m_dlg->defId = 0;

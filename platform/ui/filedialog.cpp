@@ -98,7 +98,9 @@ INT_PTR CFileDialog::DoModal()
         for (const auto& p : chosen)
             if (!QFileInfo(QString::fromStdString(p)).isFile()) return IDCANCEL;
     if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT) && chosen.size() > 1) chosen.resize(1);
-    if (NamesLength(chosen) > m_ofn.nMaxFile) {
+    // Without a caller's buffer and a size of 0, GetPathNames holds any number of names.
+    const bool unlimited = !m_ofn.lpstrFile && m_ofn.nMaxFile == 0;
+    if (!unlimited && NamesLength(chosen) > m_ofn.nMaxFile) {
         t_commDlgError = FNERR_BUFFERTOOSMALL;
         return IDCANCEL;
     }

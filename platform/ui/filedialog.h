@@ -24,6 +24,7 @@ struct OPENFILENAME {
     const char* lpstrTitle = nullptr;  // null: "Open" / "Save As"
     DWORD nMaxFile = MAX_PATH;         // size of the caller's name buffer in characters
     char* lpstrFile = nullptr;         // optional caller buffer: receives the names as Windows lays them out
+                                       // (without one and with nMaxFile 0: no limit)
     DWORD Flags = 0;
     const char* lpstrInitialDir = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr const char* kBarrierProperty = "morvane_inputBarrier";
+// The window manager sets the active window a moment after the focus has moved.
+constexpr int kWindowManagerDelayMs = 100;
 
 // A connection of our own to the display Qt uses, for the server's time: a property change on
 // a window nobody sees comes back with the server's timestamp.
@@ -48,6 +51,34 @@ public:
         return 0;
     }
 
+    // The window the window manager made active (_NET_ACTIVE_WINDOW; *known false without
+    // one), else the one with the keyboard focus; 0 for none.
+    unsigned long ActiveWindow(bool* known)
+    {
+        *known = false;
+        if (!Open()) return 0;
+        static const char kName[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 1, uint16_t(std::strlen(kName)), kName), nullptr);
+        unsigned long active = 0;
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                m_conn, xcb_get_property(m_conn, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            if (property && xcb_get_property_value_length(property) >= 4) {
+                active = *static_cast<uint32_t*>(xcb_get_property_value(property));
+                *known = true;
+            }
+            free(property);
+        }
+        free(atom);
+        if (*known) return active;
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr);
+        active = reply ? reply->focus : 0;
+        free(reply);
+        *known = reply != nullptr;
+        return active;
+    }
+
 private:
     bool Open()
     {
@@ -63,6 +94,7 @@ private:
         }
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_conn));
         for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        m_root = it.data->root;
         m_window = xcb_generate_id(m_conn);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, it.data->root, -1, -1, 1, 1, 0,
@@ -77,6 +109,7 @@ private:
 
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_window = 0;
+    xcb_window_t m_root = 0;
     xcb_atom_t m_atom = 0;
     bool m_failed = false;
 };
@@ -103,7 +136,23 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
-// Drops input older than its window's barrier.
+// True when the window manager left the focus on no window or on a window that `modal`
+// blocks (one of its owners): a click on the owner that the modal dialog swallowed. Another
+// application made active keeps the focus.
+bool FocusIsOnABlockedOwner(QWindow* modal)
+{
+    bool known = false;
+    const unsigned long active = Clock().ActiveWindow(&known);
+    if (!known || !modal) return false;
+    if (active == 0) return true;
+    for (QWindow* owner = modal->transientParent(); owner; owner = owner->transientParent())
+        if (owner->winId() == active) return true;
+    return false;
+}
+
+// Drops input older than its window's barrier; gives the focus back to a modal dialog when
+// the window manager hands it to a window the dialog blocks (a click on the main window
+// while a message box is up), so the box keeps the keyboard and Enter answers it.
 class InputBarrierFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -111,6 +160,16 @@ public:
 protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowDeactivate && target->isWidgetType() &&
+            static_cast<QWidget*>(target)->isWindow() &&
+            static_cast<QWidget*>(target)->windowHandle() == QGuiApplication::modalWindow()) {
+            // Once the window system has moved the focus, see where it went.
+            QPointer<QWindow> modal = QGuiApplication::modalWindow();
+            QTimer::singleShot(kWindowManagerDelayMs, qApp, [modal] {
+                if (modal && modal->isVisible() && FocusIsOnABlockedOwner(modal)) modal->requestActivate();
+            });
+            return false;
+        }
         if (!IsUserInput(event->type()) || !target->isWidgetType()) return false;
         QWidget* window = static_cast<QWidget*>(target)->window();
         const QVariant barrier = window->property(kBarrierProperty);
@@ -172,6 +231,7 @@ std::vector<bool>& ModalLoops()
 
 ModalLoopScope::ModalLoopScope(bool ownerless)
 {
+    InstallFilter();
     ModalLoops().push_back(ownerless && ModalLoops().empty());
 }
 

@@ -1,5 +1,6 @@
 // Popup menus and the system menu.
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 
@@ -147,13 +148,22 @@ void Fill(QMenu& qmenu, const CMenu& menu, UINT* chosen)
             continue;
         }
         QString text = QString::fromStdString(item.text);
-        text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        // "Text\tCtrl+R": the part after the tab is the key shown beside the entry.
+        QString key;
+        if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
+            key = text.mid(tab + 1);
+            text.truncate(tab);
+        }
         if (item.popup) {
             QMenu* sub = qmenu.addMenu(text);
             Fill(*sub, *item.popup, chosen);
             continue;
         }
         QAction* action = qmenu.addAction(text);
+        if (!key.isEmpty()) {
+            action->setShortcut(QKeySequence(key, QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WidgetShortcut);  // shown only: the window handles the key
+        }
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         action->setCheckable(item.flags & MF_CHECKED);
         action->setChecked(item.flags & MF_CHECKED);

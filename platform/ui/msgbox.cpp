@@ -56,6 +56,8 @@ int RunMessageBox(const std::string& text, const std::string& caption, UINT type
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
+    // A path or address in the text can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (type & MB_ICONMASK) {
         case MB_ICONERROR:
             box.setIcon(QMessageBox::Critical);

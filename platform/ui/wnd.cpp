@@ -628,6 +628,35 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOMOVE)) w->move(x, y);
     if (!(flags & SWP_NOSIZE)) w->resize(cx, cy);
     if (!(flags & SWP_NOZORDER) && !insertAfter) w->raise();
+    // A sibling to insert after: this window's tab stops follow that window's, as the
+    // z-order decides the tab order of a dialog.
+    if (!(flags & SWP_NOZORDER) && insertAfter && insertAfter->GetWidget()) {
+        QWidget* previous = insertAfter->GetWidget();
+        // The last tab stop of `previous` and its children.
+        {
+            QWidget* start = previous->window();
+            QWidget* last = previous->focusPolicy() != Qt::NoFocus ? previous : nullptr;
+            QWidget* next = start;
+            do {
+                if (previous->isAncestorOf(next) && next->focusPolicy() != Qt::NoFocus) last = next;
+                next = next->nextInFocusChain();
+            } while (next && next != start);
+            if (last) previous = last;
+        }
+        // This window and its children, in the order of the focus chain they sit in.
+        QList<QWidget*> chain;
+        QWidget* start = w->window();
+        QWidget* next = start;
+        do {
+            // Qt orders tab stops only: widgets that never take the focus stay where they are.
+            if ((next == w || w->isAncestorOf(next)) && next->focusPolicy() != Qt::NoFocus) chain.append(next);
+            next = next->nextInFocusChain();
+        } while (next && next != start);
+        for (QWidget* next : chain) {
+            QWidget::setTabOrder(previous, next);
+            previous = next;
+        }
+    }
     if (flags & SWP_SHOWWINDOW) w->show();
     if (flags & SWP_HIDEWINDOW) w->hide();
     return TRUE;

@@ -36,7 +36,8 @@ DialogTemplate MainWindowTemplate()
     t.fontFace = "MS Sans Serif";
     t.pointSize = 8;
     t.caption = "Morvane";
-    t.style = DLG_CAPTION | DLG_SYSMENU | DLG_MINIMIZEBOX | DLG_MODALFRAME | DLG_APPWINDOW;
+    // Resizable: the source list takes the room the user gives the window.
+    t.style = DLG_CAPTION | DLG_SYSMENU | DLG_MINIMIZEBOX | DLG_MAXIMIZEBOX | DLG_APPWINDOW;
     using K = CtlKind;
     t.controls = {
         // Toolbar.
@@ -51,11 +52,11 @@ DialogTemplate MainWindowTemplate()
         TemplateItem(K::VLine, IDC_STATIC, "", 316, 0, 1, 46),
         // Source list and output folder.
         TemplateItem(K::ListView, IDC_VIDEOLIST, "", 7, 48, 374, 85, CTL_TABSTOP | CTL_BORDER),
-        TemplateItem(K::Static, IDC_STATIC, "Output Directory:", 7, 141, 69, 8, CTL_NOWRAP),
+        TemplateItem(K::Static, IDC_OUTPUTDIR_LABEL, "Output Directory:", 7, 141, 69, 8, CTL_NOWRAP),
         TemplateItem(K::Edit, IDC_OUTPUTPATH, "", 79, 138, 283, 14, CTL_DISABLED | CTL_READONLY),
         TemplateItem(K::Button, IDC_BROWSE, "", 365, 135, 16, 16, CTL_TABSTOP),
         // Output format.
-        TemplateItem(K::GroupBox, IDC_STATIC, " Output Format ", 7, 156, 374, 109),
+        TemplateItem(K::GroupBox, IDC_FORMAT_GROUP, " Output Format ", 7, 156, 374, 109),
         TemplateItem(K::Radio, IDC_RADIO_AVI, "AVI/DivX", 83, 170, 48, 10, CTL_GROUP | CTL_TABSTOP),
         TemplateItem(K::Radio, IDC_RADIO_MPEG, "MPEG-I/II", 142, 170, 52, 10),
         TemplateItem(K::Radio, IDC_RADIO_DISC, "DVD/SVCD/VCD", 205, 170, 74, 10),
@@ -63,7 +64,7 @@ DialogTemplate MainWindowTemplate()
         TemplateItem(K::GroupBox, IDC_PANEL_FRAME, "", 22, 179, 343, 82, CTL_GROUP),
         TemplateItem(K::Static, IDC_PANEL_PLACE, "", 28, 187, 330, 69, CTL_HIDDEN),
         // Progress area: the current file, then the whole list.
-        TemplateItem(K::GroupBox, IDC_STATIC, " Process ", 7, 267, 374, 81),
+        TemplateItem(K::GroupBox, IDC_PROCESS_GROUP, " Process ", 7, 267, 374, 81),
         TemplateItem(K::Static, IDC_CURRENTFILE, "", 14, 279, 255, 8, CTL_NOWRAP),
         TemplateItem(K::Static, IDC_CLIPCOUNTER, "", 282, 277, 50, 8, CTL_RIGHT | CTL_NOWRAP),
         TemplateItem(K::Progress, IDC_PROGRESS, "", 14, 288, 324, 14),

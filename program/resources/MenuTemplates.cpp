@@ -16,6 +16,8 @@ void RegisterMenuTemplates()
         {"&UP", ID_VIDEOLIST_UP, 0, {}},
         {"&Down", ID_VIDEOLIST_DOWN, 0, {}},
         {"&Remove All", ID_VIDEOLIST_REMOVEALL, 0, {}},
+        {"", 0, MF_SEPARATOR, {}},
+        {"Convert A&gain\tCtrl+R", ID_VIDEOLIST_RESET, 0, {}},
     };
     menu.items = {popup};
     AfxRegisterMenu(menu);

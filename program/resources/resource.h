@@ -27,6 +27,7 @@ constexpr unsigned ID_VIDEOLIST_REMOVE = 32772;
 constexpr unsigned ID_VIDEOLIST_UP = 32773;
 constexpr unsigned ID_VIDEOLIST_DOWN = 32774;
 constexpr unsigned ID_VIDEOLIST_REMOVEALL = 32775;
+constexpr unsigned ID_VIDEOLIST_RESET = 32776;  // done or failed rows back to waiting
 
 // Icons.
 constexpr unsigned IDR_MAINFRAME = 128;
@@ -67,6 +68,10 @@ constexpr int IDC_CURRENTFILE = 1036;
 constexpr int IDC_CLIPCOUNTER = 1037;
 constexpr int IDC_JOBSPEED = 1040;      // the current file's speed and time left
 constexpr int IDC_LISTPROGRESS = 1041;  // the whole list's bar
+// Labels and frames that move when the main window is resized.
+constexpr int IDC_OUTPUTDIR_LABEL = 1042;
+constexpr int IDC_FORMAT_GROUP = 1043;
+constexpr int IDC_PROCESS_GROUP = 1044;
 constexpr int IDC_PANEL_PLACE = 1045;
 constexpr int IDC_RIFFWRIGHTCTRL = 1060;
 constexpr int IDC_ASFWRIGHTCTRL = 1062;

@@ -28,6 +28,12 @@ public:
     void SetFillColour(COLORREF colour) { m_crFill = colour; }
     void SetEmptyColour(COLORREF colour) { m_crEmpty = colour; }
     void SetShowCaption(BOOL show) { m_bShowCaption = show; }
+    // The caption's colours over the empty part and over the fill.
+    void SetCaptionColours(COLORREF overEmpty, COLORREF overFill)
+    {
+        m_crTextOverEmpty = overEmpty;
+        m_crTextOverFill = overFill;
+    }
     COLORREF GetFillColour() const { return m_crFill; }
     COLORREF GetEmptyColour() const { return m_crEmpty; }
     COLORREF GetCaptionColourOverFill() const { return m_crTextOverFill; }

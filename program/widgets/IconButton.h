@@ -40,6 +40,7 @@ public:
     void SetFlat(BOOL flat, BOOL repaint = TRUE);
     void SetDrawBorder(BOOL drawBorder, BOOL repaint = TRUE);
     void SetFlatFocus(BOOL flatFocus, BOOL repaint = TRUE);
+    BOOL GetFlatFocus() const { return m_bFlatFocus; }
     void SetAlwaysTrack(BOOL alwaysTrack) { m_bAlwaysTrack = alwaysTrack; }
 
     int GetIconLayout() const { return m_nLayout; }

@@ -161,5 +161,9 @@ void CLinkLabel::OnLButtonUp(UINT, CPoint point)
         return;
     }
     MessageBeep(MB_ICONEXCLAMATION);
-    MessageBox(HyperlinkErrorText(static_cast<int>(result)), nullptr, MB_ICONEXCLAMATION);
+    // The table's text for code 31 blames a file extension; here it means xdg-open failed.
+    // Either way the target follows, so that it can be copied and opened by hand.
+    const std::string text = result == 31 ? OpenFailureText(m_strTarget, result)
+                                          : HyperlinkErrorText(static_cast<int>(result)) + "\n\n" + m_strTarget;
+    MessageBox(text, nullptr, MB_ICONEXCLAMATION);
 }

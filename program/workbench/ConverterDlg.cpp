@@ -4,6 +4,7 @@
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/skin.h"
+#include "win/profile.h"
 #include "workbench/AboutDlg.h"
 #include "workbench/AppInfo.h"
 #include "workbench/HelpTopic.h"
@@ -43,6 +44,11 @@ const ToolbarButton kToolbar[] = {
     {&CConverterDlg::m_btnExit, IDI_EXIT, "Exit", 1},
     {&CConverterDlg::m_btnBrowse, IDI_FOLDER, "Change output directory", 0},
 };
+
+// The window's size and the list's column widths, beside the settings (keys of their own,
+// which older versions of the program leave alone).
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kColumnKeys[] = {"Column0", "Column1", "Column2"};
 
 constexpr COLORREF kProgressBarColour = RGB(198, 113, 74);
 constexpr COLORREF kProgressBackColour = RGB(214, 215, 206);
@@ -158,12 +164,87 @@ BOOL CConverterDlg::OnInitDialog()
     InitVideoList();
 
     // The caption keeps the system's highlight and window colours.
+    // The bar's own light background only on a light desktop; a dark one keeps its palette.
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const bool dark = (299 * GetRValue(window) + 587 * GetGValue(window) + 114 * GetBValue(window)) / 1000 < 128;
     for (CCaptionProgress* bar : {&m_Progress, &m_ListProgress}) {
         bar->SetFillColour(kProgressBarColour);
-        bar->SetEmptyColour(kProgressBackColour);
+        bar->SetEmptyColour(dark ? GetSysColor(COLOR_BTNFACE) : kProgressBackColour);
+        // The highlight colour is too dark to read on a dark bar: the palette's text colours.
+        if (dark) bar->SetCaptionColours(GetSysColor(COLOR_BTNTEXT), RGB(0, 0, 0));
     }
     m_ListProgress.SetRange32(0, 10000);
+
+    SetupLayout();
+    RestoreWindowPlacement();
     return TRUE;
+}
+
+void CConverterDlg::SetupLayout()
+{
+    constexpr unsigned kBelow = kMoveY, kWideBelow = kMoveY | kGrowX, kRightBelow = kMoveX | kMoveY;
+    const std::pair<int, unsigned> anchors[] = {
+        {IDC_VIDEOLIST, kGrowX | kGrowY},
+        {IDC_OUTPUTDIR_LABEL, kBelow},
+        {IDC_OUTPUTPATH, kWideBelow},
+        {IDC_BROWSE, kRightBelow},
+        {IDC_FORMAT_GROUP, kWideBelow},
+        {IDC_RADIO_AVI, kBelow | kCentreX},
+        {IDC_RADIO_MPEG, kBelow | kCentreX},
+        {IDC_RADIO_DISC, kBelow | kCentreX},
+        {IDC_RADIO_WMV, kBelow | kCentreX},
+        {IDC_PANEL_FRAME, kBelow | kCentreX},
+        {IDC_PANEL_PLACE, kBelow | kCentreX},
+        {IDC_PROCESS_GROUP, kWideBelow},
+        {IDC_CURRENTFILE, kWideBelow},
+        {IDC_CLIPCOUNTER, kRightBelow},
+        {IDC_PROGRESS, kWideBelow},
+        {IDC_STOP, kRightBelow},
+        {IDC_JOBSPEED, kWideBelow},
+        {IDC_ELAPSED, kRightBelow},
+        {IDC_LISTPROGRESS, kWideBelow},
+        {IDC_SHUTPC, kBelow},
+        {IDC_STATUSTEXT, kWideBelow},
+        {IDC_RIFFWRIGHTCTRL, kMoveX},
+        {IDC_ASFWRIGHTCTRL, kMoveX},
+        {IDC_PSWRIGHTCTRL, kMoveX},
+    };
+    std::vector<std::pair<CWnd*, unsigned>> items;
+    for (const auto& [id, anchor] : anchors) items.emplace_back(GetDlgItem(id), anchor);
+    for (int i = 0; i < 4; ++i) items.emplace_back(GetPanel(i), kBelow | kCentreX);
+    m_Layout.Capture(*this, &m_VideoList, 1, items);
+}
+
+void CConverterDlg::RestoreWindowPlacement()
+{
+    const std::string file = ConverterSettings::FilePath();
+    for (int column = 0; column < 3; ++column) {
+        const UINT width = GetPrivateProfileInt(kWindowSection, kColumnKeys[column], 0, file.c_str());
+        if (width > 0 && width < 10000) m_VideoList.SetColumnWidth(column, static_cast<int>(width));
+    }
+    const CSize base = m_Layout.BaseSize();
+    const UINT width = GetPrivateProfileInt(kWindowSection, "Width", 0, file.c_str());
+    const UINT height = GetPrivateProfileInt(kWindowSection, "Height", 0, file.c_str());
+    // Never smaller than the template, never absurd (a damaged file).
+    if (width >= UINT(base.cx) && height >= UINT(base.cy) && width < 20000 && height < 20000)
+        SetWindowPos(nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height), SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CConverterDlg::SaveWindowPlacement()
+{
+    const std::string file = ConverterSettings::FilePath();
+    CRect client;
+    GetClientRect(&client);
+    WriteIntSetting(kWindowSection, "Width", client.Width(), file);
+    WriteIntSetting(kWindowSection, "Height", client.Height(), file);
+    for (int column = 0; column < 3; ++column)
+        WriteIntSetting(kWindowSection, kColumnKeys[column], m_VideoList.GetColumnWidth(column), file);
+}
+
+void CConverterDlg::OnSize(UINT type, int cx, int cy)
+{
+    m_Layout.Apply(cx, cy);
+    CDialog::OnSize(type, cx, cy);
 }
 
 void CConverterDlg::CreatePanels()
@@ -173,10 +254,15 @@ void CConverterDlg::CreatePanels()
     ScreenToClient(&place);
     place.InflateRect(2, 2);
 
+    // Tab goes from the format radios into the panel, then on to the progress area, as the
+    // window reads: each panel takes its place in the tab order right after the radios.
+    CWnd* before = GetDlgItem(IDC_RADIO_WMV);
     for (int index = 0; index < 4; ++index) {
         CDialog* panel = GetPanel(index);
         panel->Create(panel->m_nIDTemplate, this);
         panel->MoveWindow(place, TRUE);
+        if (before) panel->SetWindowPos(before, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        before = panel;
     }
     if (CDialog* current = GetPanel(m_nFormatIndex)) current->ShowWindow(SW_SHOW);
 }
@@ -189,6 +275,8 @@ void CConverterDlg::SetupToolbar()
         button.SetTipText(entry.tip, TRUE);
         button.SetIconLayout(entry.layout);
         button.UseParentBackground();
+        // Keyboard users see which button Space and Enter would press.
+        button.SetFlatFocus(TRUE);
         Skin_RemoveSkin(&button);
     }
 }
@@ -261,7 +349,10 @@ void CConverterDlg::OnAbout()
 
 void CConverterDlg::OnHome()
 {
-    OpenAddress(ReadHomePage(), SW_HIDE);
+    const std::string address = ReadHomePage();
+    const HINSTANCE_RESULT result = OpenAddress(address, SW_HIDE);
+    // Doing nothing visible left the user guessing: say so, with the address to copy.
+    if (result <= 32) AfxMessageBox(OpenFailureText(address, result), MB_ICONEXCLAMATION);
 }
 
 void CConverterDlg::OnHelp()
@@ -290,7 +381,10 @@ void CConverterDlg::OnClose()
 
 void CConverterDlg::OnDestroy()
 {
-    if (m_bSettingsLoaded) theSettings.Save();
+    if (m_bSettingsLoaded) {
+        theSettings.Save();
+        SaveWindowPlacement();
+    }
     CDialog::OnDestroy();
 }
 

@@ -25,6 +25,7 @@
 #include "widgets/CaptionProgress.h"
 #include "widgets/IconButton.h"
 #include "workbench/ConversionDriver.h"
+#include "workbench/MainWindowLayout.h"
 #include "workbench/SourceItem.h"
 #include "workbench/SourceList.h"
 
@@ -80,6 +81,8 @@ public:
     void OnSysCommand(UINT id, LPARAM lParam) override;
     // F1: as Help.
     void WinHelp(DWORD_PTR data, UINT command = 0) override;
+    // The list takes the room of a larger window (the layout follows it).
+    void OnSize(UINT type, int cx, int cy) override;
     // The driver's timers (98 progress, 97 next AVI job).
     void OnTimer(UINT_PTR id) override;
     // Files dropped from a file manager join the source list as Add's chosen files do.
@@ -131,6 +134,12 @@ private:
     void CreatePanels();
     void SetupToolbar();
     void InitVideoList();
+    // The layout's anchors; the window's size and column widths from and to param.ini.
+    void SetupLayout();
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
+
+    CMainWindowLayout m_Layout;
 
     // Set once the settings were read, so a window whose start was cut short never writes
     // empty settings over the user's file.

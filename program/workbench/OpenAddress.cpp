@@ -1,6 +1,7 @@
 #include "workbench/OpenAddress.h"
 
 #include <optional>
+#include <string>
 
 #include "com/registry.h"
 #include "win/system.h"
@@ -44,4 +45,22 @@ HINSTANCE_RESULT OpenAddress(const std::string& address, int showCommand)
     line += " ";
     line += address;
     return static_cast<HINSTANCE_RESULT>(WinExec(line.c_str(), static_cast<UINT>(showCommand)));
+}
+
+std::string OpenFailureText(const std::string& target, HINSTANCE_RESULT code)
+{
+    std::string reason;
+    switch (code) {
+        case 2:
+        case 3:
+            reason = "It does not exist (any more).";
+            break;
+        case 31:
+            reason = "The desktop's opener (xdg-open) is missing, or no application is set up to open it.";
+            break;
+        default:
+            reason = "The desktop's opener failed (error " + std::to_string(code) + ").";
+            break;
+    }
+    return "Could not open:\n" + target + "\n\n" + reason;
 }

@@ -17,3 +17,8 @@ HINSTANCE_RESULT OpenAddress(const std::string& address, int showCommand);
 // A registered open command cut before "\"%1\"" or, failing that, before "%1"; the whole
 // command when it has neither.
 std::string CutOpenCommand(const std::string& command);
+
+// What the user is told when a folder or address could not be opened (`code` the shell's
+// result, 32 or below): the target itself, on a line of its own so that it can be copied,
+// and what failed, in terms of this desktop (xdg-open) rather than file extensions.
+std::string OpenFailureText(const std::string& target, HINSTANCE_RESULT code);

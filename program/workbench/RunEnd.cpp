@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "settings/ConverterSettings.h"
+#include "ui/msgbox.h"
 #include "win/shell.h"
+#include "workbench/OpenAddress.h"
 #include "workbench/CompletedDlg.h"
 #include "workbench/ShutdownDlg.h"
 
@@ -30,6 +32,8 @@ void ShowRunEnd(CWnd* parent, const std::string& outputFolder, int converted, in
     CCompletedDlg dlg;
     dlg.m_strMessage = MakeCompletedMessage(outputFolder, converted, failed);
     if (dlg.DoModal() != IDOK) return;
-    ShellExecute(parent ? parent->GetSafeHwnd() : nullptr, "explore", outputFolder.c_str(), nullptr, nullptr,
-                 SW_SHOWNORMAL);
+    const HINSTANCE_RESULT result = ShellExecute(parent ? parent->GetSafeHwnd() : nullptr, "explore",
+                                                 outputFolder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Nothing visible would happen otherwise: say so, with the folder to copy.
+    if (result <= 32) AfxMessageBox(OpenFailureText(outputFolder, result), MB_ICONEXCLAMATION);
 }

@@ -45,12 +45,13 @@ void CSourceList::Add()
     CListCtrl& view = m_dlg.m_VideoList;
     if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = 0;
 
-    char names[1024] = {};
+    // The chosen names come from GetPathNames, with no buffer to limit how many: a fixed
+    // buffer refused a pick of a few dozen files without a word.
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
                        kFileFilter, &m_dlg);
     dialog.m_ofn.lpstrTitle = kFileTitle;
-    dialog.m_ofn.lpstrFile = names;
-    dialog.m_ofn.nMaxFile = sizeof names;
+    dialog.m_ofn.lpstrFile = nullptr;
+    dialog.m_ofn.nMaxFile = 0;
     if (dialog.DoModal() != IDOK) {
         if (view.GetItemCount() == 0) m_dlg.m_nSelectedIndex = -1;
         return;
@@ -139,6 +140,20 @@ void CSourceList::RemoveAll()
     ShowSelection();
 }
 
+void CSourceList::ResetToWaiting()
+{
+    if (RefuseWhileConverting()) return;
+    const int i = m_dlg.m_nSelectedIndex;
+    if (i < 0 || i >= static_cast<int>(m_dlg.m_SourceList.size())) return;
+    SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(i)];
+    if (entry.nStatus != kStatusDone && entry.nStatus != kStatusFailed) return;
+    entry.nStatus = kStatusWaiting;
+    entry.nCurrentClip = 1;
+    entry.nClipCount = 1;
+    SetItemStatus(i, kStatusWaiting);
+    ShowSelection();
+}
+
 void CSourceList::Down()
 {
     const int i = m_dlg.m_nSelectedIndex;
@@ -203,6 +218,9 @@ void CSourceList::ContextMenu(POINT screenPoint)
         if (m_dlg.m_nSelectedIndex == 0) popup->EnableMenuItem(kCmdUp, MF_BYCOMMAND | MF_GRAYED);
     }
     if (count == 0) popup->EnableMenuItem(kCmdRemoveAll, MF_BYCOMMAND | MF_GRAYED);
+    const bool finished = row != -1 && (m_dlg.m_SourceList[static_cast<size_t>(row)].nStatus == kStatusDone ||
+                                        m_dlg.m_SourceList[static_cast<size_t>(row)].nStatus == kStatusFailed);
+    if (!finished) popup->EnableMenuItem(kCmdReset, MF_BYCOMMAND | MF_GRAYED);
 
     const UINT command = static_cast<UINT>(
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x, screenPoint.y, &m_dlg));
@@ -222,6 +240,9 @@ void CSourceList::ContextMenu(POINT screenPoint)
         case kCmdRemoveAll:
             RemoveAll();
             break;
+        case kCmdReset:
+            ResetToWaiting();
+            break;
         default:
             break;
     }
@@ -229,7 +250,29 @@ void CSourceList::ContextMenu(POINT screenPoint)
 
 void CSourceList::KeyDown(UINT virtualKey)
 {
-    if (virtualKey == kDeleteKey) Remove();
+    if (virtualKey == 'R' && GetKeyState(VK_CONTROL) < 0) {
+        // The highlighted row, as Delete takes it.
+        if (m_dlg.m_bConverting) {
+            RefuseWhileConverting();
+            return;
+        }
+        const int row = FirstSelectedRow();
+        if (row != -1) m_dlg.m_nSelectedIndex = row;
+        ResetToWaiting();
+        return;
+    }
+    if (virtualKey != kDeleteKey) return;
+    if (RefuseWhileConverting()) return;
+    // The highlighted row, which the arrow keys move, is the one the user sees and means.
+    const int row = FirstSelectedRow();
+    if (row < 0 || row >= static_cast<int>(m_dlg.m_SourceList.size())) return;
+    m_dlg.m_nSelectedIndex = row;
+    if (AfxMessageBox(kMsgRemoveOne + m_dlg.m_SourceList[static_cast<size_t>(row)].strSourcePath,
+                      MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+        ShowSelection();
+        return;
+    }
+    Remove();
 }
 
 void CSourceList::SetItemStatus(int index, int status)

@@ -28,6 +28,9 @@ public:
     void Add();
     void Remove();
     void RemoveAll();
+    // "Convert Again" (context menu, Ctrl+R in the list): the selected row, done or failed,
+    // goes back to waiting, so the next run converts it again (into another format, say).
+    void ResetToWaiting();
     void Up();
     void Down();
     // NM_CLICK: the list view's selected row becomes the selected index (none: it stays).
@@ -35,7 +38,8 @@ public:
     // NM_RCLICK: as Click, then the list's popup menu at `screenPoint`, with the entries that
     // cannot act greyed out.
     void ContextMenu(POINT screenPoint);
-    // LVN_KEYDOWN: Delete removes the entry of the selected index.
+    // LVN_KEYDOWN: Delete removes the highlighted entry (the one the arrow keys moved to)
+    // once the user has confirmed it.
     void KeyDown(UINT virtualKey);
     // Files dropped on the list: .wmv, .asf and .asx files go the way of Add's chosen files;
     // others are named in one message and left out.
@@ -52,13 +56,16 @@ public:
     // Context-menu commands (menu 140, popup "VideoList").
     static constexpr UINT kMenuId = IDR_VIDEOLIST_MENU;
     static constexpr UINT kCmdAdd = ID_VIDEOLIST_ADD, kCmdRemove = ID_VIDEOLIST_REMOVE, kCmdUp = ID_VIDEOLIST_UP,
-                          kCmdDown = ID_VIDEOLIST_DOWN, kCmdRemoveAll = ID_VIDEOLIST_REMOVEALL;
+                          kCmdDown = ID_VIDEOLIST_DOWN, kCmdRemoveAll = ID_VIDEOLIST_REMOVEALL,
+                          kCmdReset = ID_VIDEOLIST_RESET;
 
     static constexpr const char* kMsgBusy = "Converting, Does not allow to operate! ";
     static constexpr const char* kWaitText = "Checking the source file(s),please waiting.";
     static constexpr const char* kFileTitle = "Add video files";
     static constexpr const char* kFileFilter = "WMV/ASF file(*.wmv,*.asf,*.asx)|*.wmv;*.asf;*.asx||";
     static constexpr const char* kMsgRemoveAll = "Remove all source files?  ";
+    // Delete asks first: a key is easily pressed on the wrong row. Followed by the path.
+    static constexpr const char* kMsgRemoveOne = "Remove this source file from the list?\n";
     // The probe failure message: kMsgProbeFailed1 + path + kMsgProbeFailed2.
     static constexpr const char* kMsgProbeFailed1 = "Fail in initializing the file:\n";
     static constexpr const char* kMsgProbeFailed2 =

@@ -1,6 +1,10 @@
 // The main window: settings in and out, format panels, keys, close during a run, system menu
 // and toolbar.
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QLabel>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWindow>
 #include <QTextBrowser>
@@ -14,6 +18,8 @@
 #include "ui/help/HtmlHelpBrowser.h"
 #include "ui/help/HtmlHelpViewer.h"
 #include "ui/menu.h"
+#include "win/shell.h"
+#include "workbench/AppInfo.h"
 #include "workbench/ConverterDlg.h"
 
 using program_test::ProgramTest;
@@ -313,10 +319,13 @@ TEST_F(MainWindowTest, HelpViewerWorksBesideTheMainWindow)
                 dlg.SelectFormat(c.format);
                 // The panel's first control that takes the focus.
                 CDialog* panel = dlg.GetPanel(c.format);
-                target = panel->GetWidget()->nextInFocusChain();
-                while (target && !(target->focusPolicy() & Qt::TabFocus)) target = target->nextInFocusChain();
+                target = nullptr;
+                for (QWidget* child : panel->GetWidget()->findChildren<QWidget*>())
+                    if (child->focusPolicy() & Qt::TabFocus) {
+                        target = child;
+                        break;
+                    }
                 ASSERT_NE(target, nullptr);
-                ASSERT_TRUE(panel->GetWidget()->isAncestorOf(target));
             }
             QTest::keyClick(target, Qt::Key_F1);
             HtmlHelpViewer* viewer = FindHtmlHelpViewer();
@@ -352,4 +361,134 @@ TEST_F(MainWindowTest, HelpViewerWorksBesideTheMainWindow)
         EXPECT_TRUE(dlg.IsWindowVisible());
     });
     EXPECT_TRUE(m_hook.MessageBoxes().empty());
+}
+
+// The window grows: the list takes the extra room, the rows below move down, the wide ones
+// grow and the right-hand ones keep their distance to the edge; the size and the column
+// widths are kept in param.ini under keys of their own and come back at the next start.
+TEST_F(MainWindowTest, ResizedWindowKeepsItsLayoutAndSize)
+{
+    WriteFile(SettingsFile(), "[Main]\nOutputFormat=1\nExtra=kept\n");
+    CRect client0, list0, edit0, stop0, panel0, bar0;
+    auto capture = [&](CConverterDlg& dlg, CRect& client, CRect& list, CRect& edit, CRect& stop, CRect& panel,
+                       CRect& bar) {
+        dlg.GetClientRect(&client);
+        list = ClientRectOf(dlg, dlg.m_VideoList);
+        edit = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_OUTPUTPATH));
+        stop = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_STOP));
+        panel = ClientRectOf(dlg, *dlg.GetPanel(1));
+        bar = ClientRectOf(dlg, *dlg.GetDlgItem(IDC_LISTPROGRESS));
+    };
+    const int dx = 300, dy = 200;
+    {
+        CConverterDlg dlg;
+        RunModal(dlg, [&](CDialog&) {
+            capture(dlg, client0, list0, edit0, stop0, panel0, bar0);
+            const int column0 = dlg.m_VideoList.GetColumnWidth(1);
+            dlg.GetWidget()->resize(client0.Width() + dx, client0.Height() + dy);
+            QApplication::processEvents();
+            CRect client, list, edit, stop, panel, bar;
+            capture(dlg, client, list, edit, stop, panel, bar);
+            ASSERT_EQ(client.Width(), client0.Width() + dx);
+            EXPECT_EQ(list.Width(), list0.Width() + dx);
+            EXPECT_EQ(list.Height(), list0.Height() + dy);
+            EXPECT_EQ(edit.top, edit0.top + dy);
+            EXPECT_EQ(edit.Width(), edit0.Width() + dx);
+            EXPECT_EQ(client.right - stop.right, client0.right - stop0.right);
+            EXPECT_EQ(stop.top, stop0.top + dy);
+            EXPECT_EQ(bar.Width(), bar0.Width() + dx);
+            EXPECT_EQ(panel.top, panel0.top + dy);
+            EXPECT_EQ(panel.left, panel0.left + dx / 2);  // the panel stays centred
+            EXPECT_EQ(dlg.m_VideoList.GetColumnWidth(1), column0 + dx);  // the Source File column grows
+            dlg.m_VideoList.SetColumnWidth(2, 123);
+            // Never smaller than the template.
+            dlg.GetWidget()->resize(client0.Width() / 2, client0.Height() / 2);
+            QApplication::processEvents();
+            dlg.GetClientRect(&client);
+            EXPECT_GE(client.Width(), client0.Width());
+            dlg.GetWidget()->resize(client0.Width() + dx, client0.Height() + dy);
+            QApplication::processEvents();
+        });
+    }
+    const std::string saved = ReadFile(SettingsFile());
+    EXPECT_NE(saved.find("Extra=kept\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Window]\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Width=" + std::to_string(client0.Width() + dx) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Height=" + std::to_string(client0.Height() + dy) + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Column2=123\n"), std::string::npos) << saved;
+
+    CConverterDlg again;
+    RunModal(again, [&](CDialog&) {
+        CRect client, list, edit, stop, panel, bar;
+        capture(again, client, list, edit, stop, panel, bar);
+        EXPECT_EQ(client.Width(), client0.Width() + dx);
+        EXPECT_EQ(client.Height(), client0.Height() + dy);
+        EXPECT_EQ(list.Height(), list0.Height() + dy);
+        EXPECT_EQ(again.m_VideoList.GetColumnWidth(2), 123);
+    });
+}
+
+// With a larger desktop font the dialog units grow with it, so no label of the window or its
+// panels is cut ("Width/Heigh", "VBR Mod"); in a dark palette the progress bars leave their
+// light background for the palette's and write their caption in its text colour.
+TEST_F(MainWindowTest, LayoutsGrowWithTheFontAndBarsFollowADarkPalette)
+{
+    const QFont oldFont = QApplication::font();
+    const QPalette oldPalette = QApplication::palette();
+    int width9 = 0;
+    for (double points : {9.0, 12.0}) {
+        SCOPED_TRACE(points);
+        QFont font = oldFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        CConverterDlg dlg;
+        RunModal(dlg, [&](CDialog&) {
+            CRect client;
+            dlg.GetClientRect(&client);
+            if (points == 9.0) width9 = client.Width();
+            else EXPECT_GT(client.Width(), width9 * 5 / 4);
+            std::vector<QWidget*> windows = {dlg.GetWidget()};
+            for (int i = 0; i < 4; ++i) windows.push_back(dlg.GetPanel(i)->GetWidget());
+            for (QWidget* window : windows)
+                for (QLabel* label : window->findChildren<QLabel*>()) {
+                    if (label->text().isEmpty() || label->wordWrap()) continue;
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                        << label->text().toStdString();
+                }
+        });
+    }
+    QApplication::setFont(oldFont);
+
+    QPalette dark = oldPalette;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Button, QColor(50, 50, 50));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) {
+        for (CCaptionProgress* bar : {&dlg.m_Progress, &dlg.m_ListProgress}) {
+            EXPECT_EQ(bar->GetEmptyColour(), RGB(50, 50, 50));
+            EXPECT_EQ(bar->GetCaptionColourOverEmpty(), RGB(230, 230, 230));
+            EXPECT_EQ(bar->GetFillColour(), RGB(198, 113, 74));
+        }
+    });
+    QApplication::setPalette(oldPalette);
+    CConverterDlg light;
+    RunModal(light, [&](CDialog&) { EXPECT_EQ(light.m_Progress.GetEmptyColour(), RGB(214, 215, 206)); });
+}
+
+// Home on a desktop whose opener cannot open the address says so, with the address to copy.
+TEST_F(MainWindowTest, HomeThatCannotBeOpenedSaysWhy)
+{
+    const std::string opener = m_programDir + "failing-opener";
+    WriteFile(opener, "#!/bin/sh\nexit 3\n");
+    ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+    SetShellOpener(opener);
+    CConverterDlg dlg;
+    RunModal(dlg, [&](CDialog&) { static_cast<CButton*>(dlg.GetDlgItem(IDC_HOME))->Click(); });
+    SetShellOpener("");
+    const auto boxes = m_hook.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not open:\n" + ReadHomePage() +
+                                 "\n\nThe desktop's opener (xdg-open) is missing, or no application is set up to open it.");
 }

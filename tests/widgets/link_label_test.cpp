@@ -35,7 +35,9 @@ TEST_F(KitTest, LinkThatCannotBeOpenedSaysWhyAndStaysUnvisited)
         EXPECT_FALSE(dlg.m_link.IsVisited());
         auto boxes = m_hook.MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Unable to open hyperlink:\nThe specified file was not found.");
+        // The target follows, to be copied and opened by hand.
+        EXPECT_EQ(boxes[0].text,
+                  "Unable to open hyperlink:\nThe specified file was not found.\n\n" + m_temp.File("missing.htm"));
         EXPECT_EQ(boxes[0].type & 0xF0, MB_ICONEXCLAMATION);
         EXPECT_EQ(m_hook.Beeps(), (std::vector<UINT>{MB_ICONEXCLAMATION}));
     });

@@ -260,12 +260,37 @@ TEST(CompletedMessage, CountsTheFailedFiles)
             << c.converted << "/" << c.failed;
 }
 
-TEST_F(EndOfRunTest, AFolderTheShellCannotOpenIsIgnored)
+// A folder the desktop cannot open is said, with the folder on a line of its own to copy:
+// gone since, or an opener without a handler (xdg-open's "no tool", exit 3).
+TEST_F(EndOfRunTest, AFolderTheShellCannotOpenIsSaid)
 {
-    theSettings.Main.IsShutPC = 0;
-    m_hook.OnNextModal([](CDialog& d) { Click(d, IDOK); });
-    ShowRunEnd(nullptr, m_dir.File("not there") + "/");
-    EXPECT_TRUE(Opened().empty());
+    const std::string failing = m_dir.File("failing-opener");
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    ASSERT_EQ(::chmod(failing.c_str(), 0755), 0);
+    const std::string there = m_dir.File("there") + "/";
+    ASSERT_TRUE(CreateDirectory(there.c_str(), nullptr));
+    const struct {
+        const char* name;
+        std::string folder;
+        std::string opener;  // "": the recording one
+        const char* reason;
+    } cases[] = {
+        {"gone", m_dir.File("not there") + "/", "", "It does not exist (any more)."},
+        {"no handler", there, failing,
+         "The desktop's opener (xdg-open) is missing, or no application is set up to open it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_hook.Clear();
+        if (!c.opener.empty()) SetShellOpener(c.opener);
+        theSettings.Main.IsShutPC = 0;
+        m_hook.OnNextModal([](CDialog& d) { Click(d, IDOK); });
+        ShowRunEnd(nullptr, c.folder);
+        EXPECT_TRUE(Opened().empty());
+        const auto boxes = m_hook.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Could not open:\n" + c.folder + "\n\n" + c.reason);
+    }
 }
 
 TEST_F(EndOfRunTest, ShutdownChoiceDecidesTheDialog)

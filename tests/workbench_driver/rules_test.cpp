@@ -16,6 +16,7 @@
 #include "common/tempdir.h"
 #include "workbench/DiscClips.h"
 #include "workbench/ListProgress.h"
+#include "workbench/MainWindowLayout.h"
 #include "workbench/OutputNaming.h"
 #include "workbench/ProgressText.h"
 
@@ -564,5 +565,31 @@ TEST(OutputNaming, NamesEveryJobOfTheSharedTable)
         std::vector<std::string> expected;
         for (const std::string& name : c.expected) expected.push_back(folder + name);
         EXPECT_EQ(names, expected);
+    }
+}
+
+// How the main window's controls follow its growth.
+TEST(MainWindowLayout, AnchorsMoveAndGrowByTheExtraRoom)
+{
+    const CRect base(10, 20, 110, 70);
+    const struct {
+        unsigned anchors;
+        int dx, dy;
+        CRect expected;
+    } cases[] = {
+        {kAnchorNone, 40, 30, CRect(10, 20, 110, 70)},
+        {kGrowX | kGrowY, 40, 30, CRect(10, 20, 150, 100)},
+        {kMoveY | kGrowX, 40, 30, CRect(10, 50, 150, 100)},
+        {kMoveX | kMoveY, 40, 30, CRect(50, 50, 150, 100)},
+        {kMoveY | kCentreX, 41, 30, CRect(30, 50, 130, 100)},
+        {kMoveX | kGrowY, -40, -30, CRect(10, 20, 110, 70)},  // never below the template
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.anchors);
+        const CRect r = AnchoredRect(base, c.anchors, c.dx, c.dy);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
     }
 }

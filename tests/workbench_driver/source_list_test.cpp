@@ -233,6 +233,8 @@ TEST_F(SourceListTest, MovedRowsKeepTheirStatusIcons)
 }
 
 // The context menu greys the entries that cannot act on the row it was opened on.
+constexpr char kAgainOff[] = "Convert A&gain\tCtrl+R:off";
+
 TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
 {
     RunWindow([&](CConverterDlg& dlg) {
@@ -244,15 +246,15 @@ TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
         };
         ClickRow(dlg, -1, Qt::RightButton);
         EXPECT_EQ(LastMenu(), (std::vector<std::string>{"&Add...:on", "&Remove:off", "&UP:off", "&Down:off",
-                                                        "&Remove All:off"}));
+                                                        "&Remove All:off", ":on", kAgainOff}));
 
         AddFiles(dlg, {m_a, m_b, m_c});
         const Case cases[] = {
-            {"first row", 0, {"&Add...:on", "&Remove:on", "&UP:off", "&Down:on", "&Remove All:on"}, 0},
-            {"middle row", 1, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:on", "&Remove All:on"}, 1},
-            {"last row", 2, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:off", "&Remove All:on"}, 2},
+            {"first row", 0, {"&Add...:on", "&Remove:on", "&UP:off", "&Down:on", "&Remove All:on", ":on", kAgainOff}, 0},
+            {"middle row", 1, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:on", "&Remove All:on", ":on", kAgainOff}, 1},
+            {"last row", 2, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:off", "&Remove All:on", ":on", kAgainOff}, 2},
             // No row under the mouse: the previous row is shown selected again.
-            {"empty space", -1, {"&Add...:on", "&Remove:off", "&UP:off", "&Down:off", "&Remove All:on"}, 2},
+            {"empty space", -1, {"&Add...:on", "&Remove:off", "&UP:off", "&Down:off", "&Remove All:on", ":on", kAgainOff}, 2},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -274,8 +276,45 @@ TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
     });
 }
 
-// Delete removes the row of the selected index, which the arrow keys do not move.
-TEST_F(SourceListTest, DeleteKeyRemovesTheSelectedEntryNotTheHighlightedRow)
+// "Convert Again" puts a done or failed row back to waiting, from the context menu or with
+// Ctrl+R on the highlighted row; a waiting row offers nothing, and during a run it refuses.
+TEST_F(SourceListTest, ConvertAgainPutsFinishedRowsBackToWaiting)
+{
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a, m_b, m_c});
+        for (int i : {0, 2}) {
+            dlg.m_SourceList[size_t(i)].nStatus = i == 0 ? kStatusDone : kStatusFailed;
+            dlg.m_SourceListCommands.SetItemStatus(i, dlg.m_SourceList[size_t(i)].nStatus);
+        }
+        m_hook.Clear();
+        ClickRow(dlg, 1, Qt::RightButton);  // a waiting row: greyed
+        EXPECT_EQ(LastMenu().back(), kAgainOff);
+        m_hook.AnswerPopupMenu(CSourceList::kCmdReset);
+        ClickRow(dlg, 0, Qt::RightButton);
+        EXPECT_EQ(LastMenu().back(), "Convert A&gain\tCtrl+R:on");
+        EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusWaiting, kStatusWaiting, kStatusFailed}));
+        EXPECT_EQ(RowIcons(dlg), (std::vector<int>{kStatusWaiting, kStatusWaiting, kStatusFailed}));
+
+        QWidget* view = dlg.m_VideoList.GetWidget();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        dlg.m_bConverting = 1;
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kBusy});
+        EXPECT_EQ(Statuses(dlg)[2], kStatusFailed);
+        dlg.m_bConverting = 0;
+        QTest::keyClick(view, Qt::Key_R);  // without Ctrl: nothing
+        EXPECT_EQ(Statuses(dlg)[2], kStatusFailed);
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(Statuses(dlg), (std::vector<int>(3, kStatusWaiting)));
+        EXPECT_EQ(RowIcons(dlg), (std::vector<int>(3, kStatusWaiting)));
+        EXPECT_EQ(dlg.m_nSelectedIndex, 2);
+    });
+}
+
+// Delete removes the highlighted row (the arrow keys move it), once the user confirms; Cancel
+// keeps the list.
+TEST_F(SourceListTest, DeleteKeyRemovesTheHighlightedRowAfterAsking)
 {
     RunWindow([&](CConverterDlg& dlg) {
         AddFiles(dlg, {m_a, m_b, m_c});
@@ -283,9 +322,70 @@ TEST_F(SourceListTest, DeleteKeyRemovesTheSelectedEntryNotTheHighlightedRow)
         QWidget* view = dlg.m_VideoList.GetWidget();
         QTest::keyClick(view, Qt::Key_Down);
         EXPECT_EQ(HighlightedRow(dlg), 2);
-        EXPECT_EQ(dlg.m_nSelectedIndex, 1);
+        m_hook.Clear();
+        m_hook.AnswerMessageBox(IDCANCEL);
         QTest::keyClick(view, Qt::Key_Delete);
-        ExpectList(dlg, {m_a, m_c}, 0);
+        ExpectList(dlg, {m_a, m_b, m_c}, 2);
+        m_hook.AnswerMessageBox(IDOK);
+        QTest::keyClick(view, Qt::Key_Delete);
+        ExpectList(dlg, {m_a, m_b}, 1);
+        const auto boxes = m_hook.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const MessageBoxRecord& box : boxes) {
+            EXPECT_EQ(box.text, CSourceList::kMsgRemoveOne + m_c);
+            EXPECT_EQ(box.type, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        }
+    });
+}
+
+// Tab walks the window as it reads: toolbar, list, folder button, the format radio, the
+// shown panel's controls, then the progress area (Stop is disabled) and the check box; the
+// toolbar buttons show which one has the focus.
+TEST_F(SourceListTest, TabOrderFollowsTheWindow)
+{
+    RunWindow([&](CConverterDlg& dlg) {
+        AddFiles(dlg, {m_a});
+        QWidget* window = dlg.GetWidget();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        dlg.GetDlgItem(IDC_ADD)->GetWidget()->setFocus();
+        std::vector<std::string> order;
+        CWnd* panel = dlg.GetPanel(dlg.m_nFormatIndex);
+        for (int i = 0; i < 40; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            std::string name;
+            for (int id : {IDC_ADD, IDC_EXIT, IDC_VIDEOLIST, IDC_BROWSE, IDC_RADIO_AVI, IDC_SHUTPC})
+                if (dlg.GetDlgItem(id)->GetWidget() == focus) name = std::to_string(id);
+            if (name.empty() && panel->GetWidget()->isAncestorOf(focus)) name = "panel";
+            if (!name.empty() && (order.empty() || order.back() != name)) order.push_back(name);
+            if (name == std::to_string(IDC_SHUTPC)) break;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        const std::vector<std::string> expected = {std::to_string(IDC_ADD),      std::to_string(IDC_EXIT),
+                                                   std::to_string(IDC_VIDEOLIST), std::to_string(IDC_BROWSE),
+                                                   std::to_string(IDC_RADIO_AVI), "panel",
+                                                   std::to_string(IDC_SHUTPC)};
+        EXPECT_EQ(order, expected);
+        EXPECT_TRUE(dlg.m_btnAdd.GetFlatFocus());
+    });
+}
+
+// A pick of many files, far more names than 1024 characters hold, adds every one of them.
+TEST_F(SourceListTest, AddTakesAPickOfManyFiles)
+{
+    RunWindow([&](CConverterDlg& dlg) {
+        std::vector<std::string> many;
+        for (int i = 0; i < 30; ++i) {
+            const std::string copy = m_programDir + "a holiday film with a long name number " + std::to_string(i) + ".wmv";
+            std::filesystem::copy_file(m_a, copy);
+            many.push_back(copy);
+        }
+        size_t characters = 0;
+        for (const std::string& path : many) characters += path.size() + 1;
+        ASSERT_GT(characters, 1024u);
+        AddFiles(dlg, many);
+        EXPECT_EQ(RowPaths(dlg), many);
         EXPECT_TRUE(m_hook.MessageBoxes().empty());
     });
 }
