@@ -81,6 +81,7 @@ void CPswrightJob::Work()
     PswrightSourceFacts facts;
     facts.frameRate = probe.frameRate;
     facts.audioSampleRate = probe.audioSampleRate;
+    facts.displayAspect = probe.displayAspect;
     PswrightPlan plan = MakePswrightPlan(m_request.settings, facts, m_request.sourceFile, m_request.outputFile,
                                          m_request.startTime, m_request.endTime);
     // Every file goes under its temporary name until the job ends.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "media/source_reader.h"
+#include "media/transcode_rules.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ PswrightProbeResult ProbeSource(const std::string& path)
             if (!sawVideo) {
                 result.width = par->width;
                 result.height = par->height;
+                const AVStream* stream = format->streams[s.index];
+                result.displayAspect = DisplayAspectOf(
+                    par->width, par->height,
+                    stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio);
                 result.frameRate = s.frameRate;
                 sawVideo = true;
             }

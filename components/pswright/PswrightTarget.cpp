@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "media/transcode_rules.h"
+
 namespace {
 
 constexpr int kMp2Bitrates[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
@@ -84,6 +86,14 @@ bool IsMpeg2Target(int targetType)
     return targetType >= kTargetMpeg2;
 }
 
+AVRational TelevisionAspectFor(AVRational sourceAspect)
+{
+    // The geometric mean of the two: equally far from both in ratio.
+    const double between = std::sqrt(4.0 / 3 * 16.0 / 9);
+    if (sourceAspect.num > 0 && sourceAspect.den > 0 && av_q2d(sourceAspect) > between) return AVRational{16, 9};
+    return AVRational{4, 3};
+}
+
 int QualityToQuantiser(int quality)
 {
     quality = std::clamp(quality, 0, 100);
@@ -162,7 +172,9 @@ PswrightPlan MakePswrightPlan(const PswrightSettings& settings, const PswrightSo
         video.rcMinRate = disc->minRate;
         video.rcMaxRate = disc->maxRate;
         video.rcBufferSize = disc->bufferBits;
-        video.displayAspect = AVRational{4, 3};
+        bool vcd = settings.targetType == kTargetVcdNtsc || settings.targetType == kTargetVcdPal;
+        video.displayAspect = vcd ? AVRational{4, 3} : TelevisionAspectFor(source.displayAspect);
+        video.fitPicture = true;
         if (disc->scanOffsets) video.options.push_back({"scan_offset", "1"});
         video.fillWhenMissing = true;
         audio.sampleRate = disc->audioRate;
@@ -186,6 +198,13 @@ PswrightPlan MakePswrightPlan(const PswrightSettings& settings, const PswrightSo
         video.frameRate = MpegFrameRate(fps);
         video.gopSize = std::max(1, int(av_q2d(video.frameRate) / 2 + 0.5));
         video.maxBFrames = 2;
+        if (mpeg2) {
+            video.displayAspect = TelevisionAspectFor(source.displayAspect);
+            video.fitPicture = true;
+        } else if (video.width > 0 && video.height > 0) {
+            video.displayAspect = AVRational{EvenSize(video.width), EvenSize(video.height)};
+            video.fitPicture = true;
+        }
         if (settings.variableBitrate) {
             video.quantiser = QualityToQuantiser(settings.quality);
             audio.bitRate = int64_t(AudioBitrateForQuality(settings.quality)) * 1000;

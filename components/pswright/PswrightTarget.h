@@ -13,7 +13,14 @@
 //   DVD         MPEG-2                    720x480  30000/1001  18   6000 (max 9000)       1835008  48 kHz   224
 //                                         720x576  25          15
 //
-// Disc pictures are shown at 4:3, have no B pictures (as the presets make them), and audio is
+// The picture keeps the source's shape, never stretched. SVCD, DVD and MPEG-2 pictures are
+// marked 16:9 for a wide source and 4:3 otherwise (TelevisionAspectFor; the two aspects every
+// player and dvdauthor take), VCD pictures 4:3 (all a VCD player knows); the source's picture
+// is fitted inside, with black bars where its shape differs. MPEG-1 at a chosen size is marked
+// square-pixelled (its aspect table is coarse and seldom read) with the picture fitted the same
+// way; at the source's size it keeps the source's pixel aspect, as near as the table has it.
+//
+// Disc pictures have no B pictures (as the presets make them), and audio is
 // always stereo; a source without audio gets silence and one without video black pictures,
 // since authoring tools refuse a disc file without both. Multiplexed: VCD into the "vcd" muxer
 // (2324-byte packs, mux rate 1411200 bit/s, 0.44 s preload), SVCD into "svcd" (2324-byte
@@ -64,6 +71,7 @@ struct PswrightSettings {
 struct PswrightSourceFacts {
     double frameRate = 0.0;
     int audioSampleRate = 0;
+    AVRational displayAspect{0, 1};  // the picture's shape as shown
 };
 
 struct PswrightPlan {
@@ -75,6 +83,9 @@ struct PswrightPlan {
 bool IsKnownTargetType(int targetType);
 bool IsDiscTarget(int targetType);
 bool IsMpeg2Target(int targetType);
+
+// 16:9 when `sourceAspect` is nearer 16:9 than 4:3, else (narrower, or unknown) 4:3.
+AVRational TelevisionAspectFor(AVRational sourceAspect);
 
 // 0..100 (clamped) to the quantiser scale 31..2: 2 + (100 - quality) * 29 / 100, rounded.
 int QualityToQuantiser(int quality);

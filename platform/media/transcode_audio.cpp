@@ -108,7 +108,14 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     AVRational sampleRate{rate, 1};
     m_firstSample = GridIndexAtOrAfter(range.start, sampleRate);
     if (std::isfinite(range.end)) m_endSample = std::max(m_firstSample, GridIndexAtOrAfter(range.end, sampleRate));
-    m_written = m_firstSample;
+    // An encoder that primes (its first packet starts before its first sample) would put the
+    // range's start before zero, and the muxer would then move every stream later, pictures
+    // behind what they show. So the priming takes the place of the range's first samples
+    // instead: the first packet starts at zero and each sample keeps its time.
+    int64_t lead = std::max(0, enc->initial_padding);
+    if (m_endSample - m_firstSample <= lead) lead = 0;  // too short to give that up
+    m_written = m_firstSample + lead;
+    m_encoded = lead;
 
     m_outputStream = output->AddStream(enc);
     if (m_outputStream < 0) return E_OUTOFMEMORY;
@@ -185,9 +192,12 @@ void AudioStage::Loop()
     }
     m_decoded.Abort();  // the range is done, or the job stops
     if (ok && !m_run.Stopping()) {
-        // What the resampler still holds, then silence to the end of the range.
-        if (m_resampler && m_next >= 0) ok = Resample(nullptr);
-        if (ok && m_endSample != std::numeric_limits<int64_t>::max() && m_written < m_endSample)
+        // What the resampler still holds. The sound ends where the source's does, short of
+        // the range's end when the source ends first; silence fills the range only where the
+        // source has no sound to give (none at all, or none that decoded).
+        bool heard = m_resampler && m_next >= 0;
+        if (heard) ok = Resample(nullptr);
+        if (ok && !heard && m_endSample != std::numeric_limits<int64_t>::max() && m_written < m_endSample)
             ok = Silence(m_endSample - m_written);
     }
     if (!m_run.Stopping()) EncodeFull(true);

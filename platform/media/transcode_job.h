@@ -73,6 +73,9 @@ struct TranscodeVideoSettings {
     int64_t rcMinRate = 0;           // bit/s; 0: none
     int64_t rcMaxRate = 0;           // bit/s; 0: none
     AVRational displayAspect{0, 1};  // shape of the shown picture; 0: the source's
+    // With a displayAspect: the source's picture keeps its own shape inside it, letterboxed
+    // or pillarboxed (black bars), instead of being stretched to it.
+    bool fitPicture = false;
     TranscodeOptions options;        // encoder options (private ones too, e.g. "scan_offset")
     bool fillWhenMissing = false;    // a source without video gets black pictures
 };

@@ -1,7 +1,15 @@
 // RunMultiplex: elementary-stream files joined into one system or program stream, packets in
 // time order. Raw MPEG-1/2 video carries no timestamps; they come from its picture headers,
 // read in a first pass that also measures the stream's rates.
+//
+// A system-stream packet's time belongs to the picture whose picture start code it holds
+// first, and readers count that way; the muxer stamps the first of our packets that begins in
+// it. So each MPEG video packet handed to the muxer begins at its picture start code: the
+// sequence and group headers before a key picture go at the end of the packet before it. Else
+// a system packet that begins inside those headers carries the next picture's time, readers
+// give it to the key picture, and that key picture repeats the time of the one before.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -61,6 +69,7 @@ struct Input {
     size_t picture = 0;
     int64_t nextDts = AV_NOPTS_VALUE;  // other streams: for packets without times
     AVPacketPtr pending;               // the next packet to write, or null at the end
+    AVPacketPtr following;             // MPEG video: the packet after it, its headers taken off
 };
 
 // First pass over an MPEG video file: picture timing, average and one-second peak rate.
@@ -101,18 +110,54 @@ HRESULT ScanMpegVideo(const MultiplexInput& file, AVRational frameRate, VideoSca
     return S_OK;
 }
 
+// The input's next packet of its stream; null at the end.
+AVPacketPtr ReadPacket(Input& in)
+{
+    AVPacketPtr packet = MakePacket();
+    for (;;) {
+        int err = av_read_frame(in.format.get(), packet.get());
+        if (err < 0) return nullptr;
+        if (packet->stream_index == in.stream) return packet;
+        av_packet_unref(packet.get());
+    }
+}
+
+// Where the picture start code lies in one picture's data (0 when it leads or is missing).
+int PictureStart(const AVPacket* packet)
+{
+    for (int i = 0; i + 3 < packet->size; ++i)
+        if (packet->data[i] == 0 && packet->data[i + 1] == 0 && packet->data[i + 2] == 1 && packet->data[i + 3] == 0)
+            return i;
+    return 0;
+}
+
+// Moves the headers in front of `next`'s picture start code to the end of `packet`.
+bool MoveHeadersBack(AVPacket* packet, AVPacket* next)
+{
+    int lead = PictureStart(next);
+    if (lead == 0) return true;
+    int size = packet->size;
+    if (av_grow_packet(packet, lead) < 0) return false;
+    memcpy(packet->data + size, next->data, size_t(lead));
+    next->data += lead;  // still inside its buffer; the padding after it stays
+    next->size -= lead;
+    return true;
+}
+
 // Reads the input's next packet of its stream into `pending` with its times set; null at the end.
 void Advance(Input& in)
 {
-    in.pending = MakePacket();
-    for (;;) {
-        int err = av_read_frame(in.format.get(), in.pending.get());
-        if (err < 0) {
-            in.pending.reset();
+    if (in.mpegVideo) {
+        in.pending = in.picture == 0 ? ReadPacket(in) : std::move(in.following);
+        if (!in.pending) return;
+        in.following = ReadPacket(in);
+        if (in.following && !MoveHeadersBack(in.pending.get(), in.following.get())) {
+            in.pending.reset();  // out of memory: ends the stream here
             return;
         }
-        if (in.pending->stream_index == in.stream) break;
-        av_packet_unref(in.pending.get());
+    } else {
+        in.pending = ReadPacket(in);
+        if (!in.pending) return;
     }
     AVPacket* p = in.pending.get();
     if (in.mpegVideo) {

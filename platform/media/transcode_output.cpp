@@ -43,6 +43,11 @@ bool TranscodeOutput::NeedsGlobalHeader() const
     return m_context && (m_context->oformat->flags & AVFMT_GLOBALHEADER);
 }
 
+bool TranscodeOutput::KeepsTimes() const
+{
+    return m_context && !(m_context->oformat->flags & AVFMT_NOTIMESTAMPS);
+}
+
 int TranscodeOutput::AddStream(const AVCodecContext* encoder)
 {
     AVStream* stream = avformat_new_stream(m_context, nullptr);

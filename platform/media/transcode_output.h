@@ -26,6 +26,9 @@ public:
 
     // Whether encoders for this muxer must put their headers out of band.
     bool NeedsGlobalHeader() const;
+    // Whether the file keeps each packet's time (raw elementary streams keep none: their
+    // pictures and samples simply follow each other from the start).
+    bool KeepsTimes() const;
     // A stream carrying what `encoder` (opened) produces; its coded side data (decoder buffer
     // properties) goes along. Returns the stream's index, or -1.
     int AddStream(const AVCodecContext* encoder);

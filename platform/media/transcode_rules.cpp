@@ -47,6 +47,24 @@ AVRational DisplayAspectOf(int width, int height, AVRational sampleAspect)
     return dar;
 }
 
+PictureRect FitPicture(AVRational pictureAspect, AVRational frameAspect, int width, int height)
+{
+    PictureRect whole{0, 0, width, height};
+    if (pictureAspect.num <= 0 || pictureAspect.den <= 0 || frameAspect.num <= 0 || frameAspect.den <= 0) return whole;
+    double ratio = av_q2d(pictureAspect) / av_q2d(frameAspect);
+    if (std::fabs(ratio - 1.0) < 0.01) return whole;
+    auto even = [](double v) { return std::max(2, 2 * int(std::lround(v / 2))); };
+    PictureRect fit = whole;
+    if (ratio > 1.0) {
+        fit.height = std::min(height, even(height / ratio));
+        fit.y = (height - fit.height) / 2 & ~1;
+    } else {
+        fit.width = std::min(width, even(width * ratio));
+        fit.x = (width - fit.width) / 2 & ~1;
+    }
+    return fit;
+}
+
 MpegPictureInfo ParseMpegPicture(const uint8_t* data, size_t size)
 {
     MpegPictureInfo info;
@@ -68,14 +86,12 @@ MpegPictureInfo ParseMpegPicture(const uint8_t* data, size_t size)
 
 std::vector<MpegPictureTimes> MpegPictureTiming(const std::vector<MpegPictureInfo>& pictures)
 {
-    bool reordered =
-        std::any_of(pictures.begin(), pictures.end(), [](const MpegPictureInfo& p) { return p.codingType == 3; });
     std::vector<MpegPictureTimes> times(pictures.size());
     int64_t groupBase = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i].groupStart || i == 0) groupBase = int64_t(i);
         times[i].pts = groupBase + pictures[i].temporalReference;
-        times[i].dts = int64_t(i) - (reordered ? 1 : 0);
+        times[i].dts = int64_t(i) - 1;
     }
     return times;
 }

@@ -32,6 +32,16 @@ AVRational SampleAspectFor(AVRational displayAspect, int width, int height);
 // The display aspect of a source picture: its size times its sample aspect (0 or unknown: 1:1).
 AVRational DisplayAspectOf(int width, int height, AVRational sampleAspect);
 
+// Where a picture of display aspect `pictureAspect` goes in a width x height frame shown at
+// `frameAspect`, keeping its shape: the whole frame when the two agree within 1 % (or either
+// is unknown), else centred with black bars above and below (a wider picture) or at the sides
+// (a narrower one). Even positions and sizes, for 4:2:0 pictures.
+struct PictureRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PictureRect&) const = default;
+};
+PictureRect FitPicture(AVRational pictureAspect, AVRational frameAspect, int width, int height);
+
 // One picture of an MPEG-1/2 video elementary stream, as its headers tell: whether a group of
 // pictures starts with it, its temporal reference (display position within the group) and its
 // coding type (1 I, 2 P, 3 B; 0 when no picture header was found).
@@ -46,8 +56,11 @@ MpegPictureInfo ParseMpegPicture(const uint8_t* data, size_t size);
 
 // Presentation and decoding times, in frame periods, of pictures given in decoding order.
 // Presentation: pictures decoded before the picture's group, plus its temporal reference.
-// Decoding: the picture's decoding position, one period earlier when the stream holds
-// B pictures (their reordering delays every decode by one).
+// Decoding: the picture's decoding position, one period earlier: outside low-delay streams
+// (which these encoders never make) a decoder holds every I or P picture until the next one
+// arrives, B pictures or not. Readers assume that delay, so a stream written with decoding
+// equal to presentation gets doubled decoding times wherever a picture starts without a
+// timestamp of its own in the system stream.
 struct MpegPictureTimes {
     int64_t pts = 0;
     int64_t dts = 0;

@@ -18,6 +18,7 @@
 #include "media/transcode_job.h"
 #include "media/transcode_output.h"
 #include "media/transcode_queue.h"
+#include "media/transcode_rules.h"
 
 using FrameQueue = TranscodeQueue<AVFramePtr>;
 
@@ -69,6 +70,8 @@ public:
     AVRational OutputRate() const { return m_rate; }
     AVStream* SourceStream() const { return m_source; }
     // Frame times after decoding: the frame's pts in the source stream's time base.
+    // Seconds a decoded frame lasts: its packet's duration, else one source frame.
+    double FrameLength(const AVFrame* frame) const;
     // Decodes `packet` (null: drains the decoder) and hands the frames on. False once the stage
     // wants no more (its range is done, or the job stops). Reading thread.
     bool Decode(const AVPacket* packet, std::vector<AVFramePtr>* held);
@@ -85,6 +88,7 @@ private:
     void EncodeLoop();  // own thread
     bool Emit(const AVFrame* shown, int64_t index);
     AVFramePtr Convert(const AVFrame* frame);
+    AVFramePtr FittedPicture(const AVFrame* frame);
     AVFramePtr BlackPicture();
 
     TranscodeRun& m_run;
@@ -96,6 +100,8 @@ private:
     SwsContext* m_scaler = nullptr;  // owned, used by the rate thread only
     AVRational m_rate{25, 1};
     AVRational m_sampleAspect{1, 1};
+    PictureRect m_fit;  // where the source's picture goes in the output's
+    bool m_fitted = false;  // m_fit is not the whole picture
     int m_quantiser = 0;
     double m_sourceRate = 0.0;
     double m_tolerance = 0.02;
@@ -103,6 +109,7 @@ private:
     int64_t m_firstIndex = 0;
     int64_t m_endIndex = std::numeric_limits<int64_t>::max();
     int64_t m_lastPts = AV_NOPTS_VALUE;  // reading thread: the last decoded frame's time
+    bool m_keepsTimes = false;           // the output keeps times: no pictures before the first frame
     FrameQueue m_decoded{8};
     FrameQueue m_encode{8};
     std::thread m_rateThread;
@@ -147,7 +154,7 @@ private:
     int64_t m_endSample = std::numeric_limits<int64_t>::max();
     int64_t m_written = 0;               // next output sample to place into the FIFO
     int64_t m_next = -1;                 // where the resampler's next output sample lies; -1 before the first
-    int64_t m_encoded = 0;               // samples sent to the encoder
+    int64_t m_encoded = 0;               // samples sent to the encoder, the priming counted
     int64_t m_lastPts = AV_NOPTS_VALUE;  // reading thread
     int m_inRate = 0;
     AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;

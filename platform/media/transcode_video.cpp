@@ -1,5 +1,6 @@
 // The video stage: decoding (reading thread), frame-rate conversion and scaling (rate thread),
 // encoding and writing (encoder thread).
+#include <algorithm>
 #include <cmath>
 
 #include "media/transcode_rules.h"
@@ -25,6 +26,7 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     m_output = output;
     m_range = range;
     m_sourceRate = sourceRate;
+    m_keepsTimes = output->KeepsTimes();
 
     int width = settings.width, height = settings.height;
     AVRational sourceAspect{0, 1};
@@ -63,12 +65,18 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
         else
             m_rate = AVRational{25, 1};
     }
-    m_tolerance = FrameMatchTolerance(m_rate, sourceRate);
+    // Each output picture shows the source frame due nearest its time: a frame is taken up
+    // to (not at) half an output picture early, as FFmpeg's own rate conversion does. Capped at
+    // half a source frame, a frame that a slower output shows early went to the picture after.
+    m_tolerance = GridTime(1, m_rate) / 2;
     m_firstIndex = GridIndexAtOrAfter(range.start, m_rate);
     if (std::isfinite(range.end)) m_endIndex = std::max(m_firstIndex, GridIndexAtOrAfter(range.end, m_rate));
 
     AVRational displayAspect = settings.displayAspect.num > 0 ? settings.displayAspect : sourceAspect;
     m_sampleAspect = SampleAspectFor(displayAspect, width, height);
+    m_fit = PictureRect{0, 0, width, height};
+    if (settings.fitPicture && source) m_fit = FitPicture(sourceAspect, displayAspect, width, height);
+    m_fitted = !(m_fit == PictureRect{0, 0, width, height});
     m_quantiser = settings.quantiser;
 
     const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
@@ -113,6 +121,17 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     m_run.AddQueue(&m_decoded);
     m_run.AddQueue(&m_encode);
     return S_OK;
+}
+
+double VideoStage::FrameLength(const AVFrame* frame) const
+{
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    int64_t duration = frame->duration;
+#else
+    int64_t duration = frame->pkt_duration;
+#endif
+    if (m_source && duration > 0) return double(duration) * av_q2d(m_source->time_base);
+    return m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
 }
 
 double VideoStage::FrameSeconds(const AVFrame* frame) const
@@ -179,20 +198,24 @@ void VideoStage::Join()
     if (m_encodeThread.joinable()) m_encodeThread.join();
 }
 
-// Grid point n shows the latest frame due by then (within the tolerance). The frame before
-// the first one fills the points before it, the last one holds to the end of the range.
+// Grid point n shows the latest frame due by then (within the tolerance). In an output that
+// keeps times the pictures begin with the first frame; elsewhere (elementary streams, which
+// start with their sound) it fills the points before it. The last frame holds to the end of
+// the range or to its own end, whichever comes first: a source that ends early is not
+// stretched to its container's length or to its other stream's end.
 void VideoStage::RateLoop()
 {
     AVFramePtr current;  // the latest frame due
     AVFramePtr shown;    // `current` converted, made once when first shown
-    double lastSeconds = 0.0;
+    double lastEnd = 0.0;
     int64_t n = m_firstIndex;
     while (n < m_endIndex) {
         std::optional<AVFramePtr> next = m_decoded.Pop();
         if (!next) break;
         double seconds = FrameSeconds(next->get());
+        if (!current && m_keepsTimes) n = std::max(n, GridIndexAtOrAfter(seconds - m_tolerance, m_rate));
         bool failed = false;
-        while (current && n < m_endIndex && GridTime(n, m_rate) + m_tolerance < seconds) {
+        while (current && n < m_endIndex && GridTime(n, m_rate) + m_tolerance <= seconds) {
             if (!shown) shown = Convert(current.get());
             if (!shown || !Emit(shown.get(), n)) {
                 failed = true;
@@ -201,9 +224,9 @@ void VideoStage::RateLoop()
             ++n;
         }
         if (failed) break;
+        lastEnd = std::max(lastEnd, seconds + FrameLength(next->get()));
         current = std::move(*next);
         shown.reset();
-        lastSeconds = seconds;
         if (m_run.Stopping()) break;
     }
     // The range is done (or the job stops): the reading thread sends no more.
@@ -211,11 +234,8 @@ void VideoStage::RateLoop()
     if (!m_run.Stopping()) {
         if (!current && !m_source) current = BlackPicture();
         int64_t end = m_endIndex;
-        if (end == std::numeric_limits<int64_t>::max()) {
-            // No known length: the last frame lasts one source frame.
-            double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
-            end = std::max(n, GridIndexAtOrAfter(lastSeconds + step, m_rate));
-        }
+        // The grid point nearest the source's end: the output ends within half a picture of it.
+        if (m_source && current) end = std::min(end, std::max(n, GridIndexAtOrAfter(lastEnd - GridTime(1, m_rate) / 2, m_rate)));
         if (current) {
             if (!shown) shown = m_source ? Convert(current.get()) : std::move(current);
             while (shown && n < end && !m_run.Stopping() && Emit(shown.get(), n)) ++n;
@@ -240,7 +260,9 @@ AVFramePtr VideoStage::Convert(const AVFrame* frame)
 {
     const AVCodecContext* enc = m_encoder.get();
     AVFramePtr out;
-    if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
+    if (m_fitted) {
+        out = FittedPicture(frame);
+    } else if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
         out.reset(av_frame_clone(frame));
     } else {
         m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), enc->width,
@@ -264,6 +286,31 @@ AVFramePtr VideoStage::Convert(const AVFrame* frame)
     }
     out->sample_aspect_ratio = m_sampleAspect;
     out->pict_type = AV_PICTURE_TYPE_NONE;
+    return out;
+}
+
+// The picture scaled into m_fit of a black one.
+AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
+{
+    AVFramePtr out = BlackPicture();
+    if (!out) return nullptr;
+    const AVCodecContext* enc = m_encoder.get();
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), m_fit.width,
+                                    m_fit.height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(enc->pix_fmt);
+    if (!m_scaler || !desc) return nullptr;
+    uint8_t* planes[4] = {};
+    for (int p = 0; p < 4 && out->data[p]; ++p) {
+        int step = 1;
+        for (int c = 0; c < desc->nb_components; ++c)
+            if (desc->comp[c].plane == p) step = std::max(step, desc->comp[c].step);
+        bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+        int x = chroma ? m_fit.x >> desc->log2_chroma_w : m_fit.x;
+        int y = chroma ? m_fit.y >> desc->log2_chroma_h : m_fit.y;
+        planes[p] = out->data[p] + ptrdiff_t(y) * out->linesize[p] + ptrdiff_t(x) * step;
+    }
+    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, out->linesize) <= 0) return nullptr;
+    av_frame_copy_props(out.get(), frame);
     return out;
 }
 

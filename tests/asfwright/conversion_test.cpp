@@ -529,12 +529,13 @@ TEST_F(AsfwrightConversion, APlaylistConvertsItsFirstEntry)
     ASSERT_EQ(control.Call(kStartConversion), S_OK);
     ASSERT_TRUE(control.WaitForComplete());
     EXPECT_EQ(control.recorder.Ids(), (std::vector<DISPID>{kAboutToRun, kComplete}));
-    // The clip it names (1.5 s of pictures, sound a little longer), at the profile's 10 fps.
+    // The clip it names (1.5 s of pictures, sound a little longer), at the profile's 10 fps:
+    // the pictures end with the clip's, not with its sound.
     const double length = GetReal(control.Get(), kDuration);
     EXPECT_NEAR(length, 1.6, 0.15);
     std::map<std::string, std::string> video = ProbeStream(output, "v");
     EXPECT_EQ(video["codec_name"], "wmv2");
-    EXPECT_NEAR(std::atof(video["packets"].c_str()), length * 10, 1);
+    EXPECT_NEAR(std::atof(video["packets"].c_str()), 1.5 * 10, 1);
 }
 
 }  // namespace

@@ -240,13 +240,16 @@ inline FileFacts Probe(const std::string& ffprobe, const std::string& path, cons
 // brought to the output's rate (each output picture paired with the source picture nearest its
 // time, from time 0) and size, both as RGB24. +inf when identical; NaN when ffmpeg could not
 // compare. With `flipOutput` the output is turned upside down first (a picture stored the
-// wrong way up then compares well).
+// wrong way up then compares well). `outputFilter` (filters ending in ",") goes first on the
+// output's side: a crop to where the picture lies, its times put on its own grid.
 inline double Psnr(const std::string& ffmpeg, const std::string& output, const std::string& source, int width,
-                   int height, double fps, const std::string& scratchDir, bool flipOutput = false)
+                   int height, double fps, const std::string& scratchDir, bool flipOutput = false,
+                   const std::string& outputFilter = "")
 {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.6f", fps);
-    std::string graph = "[0:v]" + std::string(flipOutput ? "vflip," : "") + "format=rgb24[out];[1:v]fps=fps=" + rate +
+    std::string graph = "[0:v]" + outputFilter + std::string(flipOutput ? "vflip," : "") +
+                        "format=rgb24[out];[1:v]fps=fps=" + rate +
                         ":start_time=0:round=near,scale=" + std::to_string(width) + ":" + std::to_string(height) +
                         ",format=rgb24[ref];[out][ref]psnr=shortest=1";
     std::vector<std::string> argv = {ffmpeg, "-hide_banner", "-nostdin", "-i", output, "-i", source};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -151,6 +152,16 @@ inline StreamSpan ReadSpan(const std::string& path, const char* stream, const st
     return span;
 }
 
+// The file's start as ffprobe reads it (its earliest stream), seconds; 0 when it tells none.
+inline double FileStart(const std::string& path, const std::string& dir)
+{
+    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-show_entries", "format=start_time", "-of",
+                        "default=noprint_wrappers=1:nokey=1", path},
+                       dir);
+    double start = std::strtod(r.out.c_str(), nullptr);
+    return std::isfinite(start) ? start : 0.0;
+}
+
 // ---- Markers --------------------------------------------------------------------------
 
 struct Markers {
@@ -188,13 +199,14 @@ inline std::vector<double> Onsets(const std::string& graph, const std::string& t
     return onsets;
 }
 
-inline Markers ReadMarkers(const std::string& path, const std::string& dir)
+// `pictureFilter` (ending in ","): where the picture lies, in a frame with bars.
+inline Markers ReadMarkers(const std::string& path, const std::string& dir, const std::string& pictureFilter = "")
 {
     Markers m;
     std::string quoted = FilterPath(path);
     if (quoted.empty()) return m;
     // A flash is a white picture: its mean luma is far above the test pattern's.
-    m.flashes = Onsets("movie=" + quoted + ",signalstats", "lavfi.signalstats.YAVG", 200, dir);
+    m.flashes = Onsets("movie=" + quoted + "," + pictureFilter + "signalstats", "lavfi.signalstats.YAVG", 200, dir);
     // A beep is loud against silence; 64-sample chunks place its onset within 1.5 ms.
     m.beeps = Onsets("amovie=" + quoted + ",asetnsamples=n=64:p=0,astats=metadata=1:reset=1",
                      "lavfi.astats.Overall.Peak_level", -20, dir);
@@ -231,6 +243,17 @@ struct Expectations {
     bool markers = true;  // the A/V offset of the markers, within one frame
     bool lastPicture = true;
     bool aspect = true;
+    // Where the source's picture lies in an output that letterboxes or pillarboxes it (width
+    // 0: the whole frame); the frame is then shown at `frameAspect` and the picture inside it
+    // keeps the source's shape. The pictures are compared there.
+    int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+    double frameAspect = 0;
+    // How far the readers' display aspect may be from the one expected: MPEG-1 marks it from a
+    // table of pixel shapes that readers do not agree on (mediainfo reads VCD's 4:3 as 1.304).
+    double aspectTolerance = 0.01;
+    // MPEG elementary streams carry no times: their pictures start with their sound, so where
+    // the last picture ends is compared from each file's start, not from its first picture.
+    bool endFromFileStart = false;
 };
 
 // What ExpectFaithful measured, for a case to print or to check further.
@@ -274,9 +297,15 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
     const int width = e.width ? e.width : source.width, height = e.height ? e.height : source.height;
     EXPECT_EQ(f.shape.width, width);
     EXPECT_EQ(f.shape.height, height);
+    const bool boxed = e.pictureWidth > 0;
     if (e.aspect) {
-        EXPECT_NEAR(f.shape.displayAspect, source.DisplayAspect(), 0.01) << "ffprobe";
-        EXPECT_NEAR(f.shape.mediainfoDisplayAspect, source.DisplayAspect(), 0.01) << "mediainfo";
+        const double marked = boxed ? e.frameAspect : source.DisplayAspect();
+        EXPECT_NEAR(f.shape.displayAspect, marked, e.aspectTolerance) << "ffprobe";
+        EXPECT_NEAR(f.shape.mediainfoDisplayAspect, marked, e.aspectTolerance) << "mediainfo";
+        if (boxed)  // the picture inside the bars: the source's shape
+            EXPECT_NEAR(f.shape.displayAspect * e.pictureWidth / width * height / e.pictureHeight,
+                        source.DisplayAspect(), e.aspectTolerance + 0.01)
+                << "picture inside the bars";
     }
 
     // Pictures are compared from each file's first one: containers place the first picture
@@ -284,19 +313,35 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
     f.video = ReadSpan(output, "v:0", dir);
     if (e.lastPicture) {
         f.sourceVideo = ReadSpan(sourcePath, "v:0", dir);
-        EXPECT_NEAR(f.video.end - f.video.start, f.sourceVideo.end - f.sourceVideo.start, frame + 1e-3)
-            << "last picture, from the first";
+        if (e.endFromFileStart)
+            EXPECT_NEAR(f.video.end - FileStart(output, dir), f.sourceVideo.end - FileStart(sourcePath, dir),
+                        frame + 1e-3)
+                << "last picture, from the file's start";
+        else
+            EXPECT_NEAR(f.video.end - f.video.start, f.sourceVideo.end - f.sourceVideo.start, frame + 1e-3)
+                << "last picture, from the first";
     }
 
+    std::string crop;
+    if (boxed)
+        crop = "crop=" + std::to_string(e.pictureWidth) + ":" + std::to_string(e.pictureHeight) + ":" +
+               std::to_string(e.pictureX) + ":" + std::to_string(e.pictureY) + ",";
     if (e.markers) {
-        Markers m = ReadMarkers(output, dir);
+        Markers m = ReadMarkers(output, dir, crop);
         // One at every whole period from the first on, before the end.
         EXPECT_EQ(m.flashes.size(), size_t(std::ceil(source.seconds / kMarkerPeriod) - 1)) << "flashes";
         f.offsets = MarkerOffsets(m);
         for (double o : f.offsets) EXPECT_LE(std::fabs(o), frame) << "A/V offset of a marker, s";
     }
 
-    f.psnr = media_tools::Psnr(FFMPEG_PATH, output, sourcePath, width, height, fps, dir);
+    // The output's pictures on its own grid first (ASF keeps times in milliseconds, which
+    // would pair a picture with the reference before it), then where the picture lies.
+    char snap[64];
+    std::snprintf(snap, sizeof snap, "fps=fps=%.6f:round=near,", fps);
+    std::string outputFilter = snap + crop;
+    const int compareWidth = boxed ? e.pictureWidth : width, compareHeight = boxed ? e.pictureHeight : height;
+    f.psnr = media_tools::Psnr(FFMPEG_PATH, output, sourcePath, compareWidth, compareHeight, fps, dir, false,
+                               outputFilter);
     if (!e.ffmpegOwn.empty()) {
         std::string own = dir + "/ffmpeg-own" + output.substr(output.rfind('.'));
         std::vector<std::string> argv = {FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", sourcePath};
@@ -304,7 +349,8 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
         if (e.width) argv.insert(argv.end(), {"-s", std::to_string(width) + "x" + std::to_string(height)});
         argv.push_back(own);
         EXPECT_EQ(Run(argv, dir).exitCode, 0) << "ffmpeg's own output";
-        f.ffmpegOwnPsnr = media_tools::Psnr(FFMPEG_PATH, own, sourcePath, width, height, fps, dir);
+        f.ffmpegOwnPsnr = media_tools::Psnr(FFMPEG_PATH, own, sourcePath, compareWidth, compareHeight, fps, dir,
+                                            false, outputFilter);
         EXPECT_GE(f.psnr, f.ffmpegOwnPsnr - 0.01) << "ffmpeg's own scores " << f.ffmpegOwnPsnr;
     } else if (std::isinf(e.minPsnr))
         EXPECT_TRUE(std::isinf(f.psnr)) << f.psnr;

@@ -68,6 +68,23 @@ void ExpectStandardStreams(const DiscCase& c, const Json* video, const Json* aud
     EXPECT_EQ((*audio)["bit_rate"].Integer(), 224000);
 }
 
+// Decoding times of the video packets as ffprobe reads the system stream: each after the one
+// before (a picture stamped as presented when decoded leaves readers two equal ones).
+std::string DecodingTimeFaults(const std::string& path)
+{
+    ToolResult r = RunTool({FFPROBE_PATH, "-v", "error", "-select_streams", "v", "-show_entries", "packet=dts",
+                            "-of", "csv=p=0", path});
+    std::string faults;
+    long long last = 0, count = 0;
+    for (const std::string& line : LinesWith(r.output, "")) {
+        if (line.empty() || line == "N/A") continue;
+        long long dts = std::strtoll(line.c_str(), nullptr, 10);
+        if (count++ > 0 && dts <= last) faults += std::to_string(dts) + " after " + std::to_string(last) + "\n";
+        last = dts;
+    }
+    return count > 0 ? faults : "no video packets\n";
+}
+
 class DiscJobTest : public PswrightHost, public ::testing::WithParamInterface<DiscCase> {};
 
 TEST_P(DiscJobTest, FilesMeetTheStandardAndTheAuthoringToolsAcceptThem)
@@ -95,6 +112,7 @@ TEST_P(DiscJobTest, FilesMeetTheStandardAndTheAuthoringToolsAcceptThem)
             {VCDIMAGER_PATH, "-t", c.vcdType, "-c", m_dir.File("disc.cue"), "-b", m_dir.File("disc.bin"), job.output});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(LinesWith(r.output, "++ WARN:").empty()) << r.output;
+        EXPECT_EQ(DecodingTimeFaults(job.output), "");
         return;
     }
     // DVD: the two elementary files are the result.

@@ -61,6 +61,36 @@ TEST(TranscodeRules, ShapeOfTheOutputPicture)
     EXPECT_EQ(av_cmp_q(dar, AVRational{4, 3}), 0);
 }
 
+TEST(TranscodeRules, APictureFitsItsFrameWithoutStretching)
+{
+    struct Case {
+        AVRational picture, frame;
+        int width, height;
+        PictureRect fit;
+    };
+    const Case cases[] = {
+        {{16, 9}, {4, 3}, 352, 288, {0, 36, 352, 216}},   // wide into VCD: letterboxed
+        {{16, 9}, {4, 3}, 352, 240, {0, 30, 352, 180}},
+        {{11, 9}, {4, 3}, 352, 240, {14, 0, 322, 240}},   // narrow: pillarboxed
+        {{4, 3}, {16, 9}, 720, 576, {90, 0, 540, 576}},
+        {{235, 100}, {16, 9}, 720, 480, {0, 58, 720, 364}},
+        {{16, 9}, {16, 9}, 720, 576, {0, 0, 720, 576}},  // same shape: the whole frame
+        {{351, 263}, {4, 3}, 352, 288, {0, 0, 352, 288}},  // within 1 %
+        {{16, 9}, {16, 9}, 480, 480, {0, 0, 480, 480}},
+        {{0, 1}, {4, 3}, 352, 288, {0, 0, 352, 288}},    // unknown shape: as before
+        {{16, 9}, {0, 1}, 352, 288, {0, 0, 352, 288}},
+    };
+    for (const Case& c : cases) {
+        PictureRect got = FitPicture(c.picture, c.frame, c.width, c.height);
+        EXPECT_TRUE(got == c.fit) << c.picture.num << ":" << c.picture.den << " in " << c.width << "x" << c.height
+                                  << " got " << got.x << "," << got.y << " " << got.width << "x" << got.height;
+        // Inside the frame, on even pixels.
+        EXPECT_LE(got.x + got.width, c.width);
+        EXPECT_LE(got.y + got.height, c.height);
+        EXPECT_EQ((got.x | got.y | got.width | got.height) & 1, 0);
+    }
+}
+
 std::vector<uint8_t> PictureBytes(bool group, int temporalReference, int type)
 {
     std::vector<uint8_t> bytes;
@@ -100,11 +130,12 @@ TEST(TranscodeRules, PictureTimingFollowsDisplayOrder)
         EXPECT_EQ(times[i].dts, int64_t(i) - 1) << i;
         EXPECT_LE(times[i].dts, times[i].pts) << i;
     }
-    // Without B pictures, decoding is presentation.
-    std::vector<MpegPictureTimes> plain = MpegPictureTiming({{true, 0, 1}, {false, 1, 2}, {false, 2, 2}});
+    // Without B pictures each picture is still decoded one period before it is shown, as a
+    // decoder holds it until the next: readers that find no time on a picture count on that.
+    std::vector<MpegPictureTimes> plain = MpegPictureTiming({{true, 0, 1}, {false, 1, 2}, {true, 0, 1}});
     for (size_t i = 0; i < plain.size(); ++i) {
         EXPECT_EQ(plain[i].pts, int64_t(i));
-        EXPECT_EQ(plain[i].dts, int64_t(i));
+        EXPECT_EQ(plain[i].dts, int64_t(i) - 1);
     }
 }
 
@@ -118,6 +149,64 @@ TEST(PswrightRules, QualityLowersTheQuantiserMonotonically)
     EXPECT_EQ(QualityToQuantiser(20), 25);
     for (int q = 1; q <= 100; ++q) EXPECT_LE(QualityToQuantiser(q), QualityToQuantiser(q - 1)) << q;
     for (int q = 1; q <= 100; ++q) EXPECT_GE(AudioBitrateForQuality(q), AudioBitrateForQuality(q - 1)) << q;
+}
+
+TEST(PswrightRules, VbrAudioBitrateStepsAtItsQualityBoundaries)
+{
+    // Each boundary from both sides: a boundary moved by one changes a row.
+    const std::pair<int, int> cases[] = {{-1, 96},  {0, 96},   {24, 96},  {25, 128}, {49, 128},
+                                         {50, 192}, {74, 192}, {75, 224}, {100, 224}};
+    for (auto [quality, kbps] : cases) {
+        EXPECT_EQ(AudioBitrateForQuality(quality), kbps) << quality;
+        // And what a VBR job's audio is encoded at.
+        PswrightSettings settings;
+        settings.targetType = kTargetMpeg1;
+        settings.variableBitrate = true;
+        settings.quality = quality;
+        PswrightPlan plan = MakePswrightPlan(settings, {25.0, 44100}, "/in/a.wmv", "/out/a.mpg", 0, 1);
+        EXPECT_EQ(plan.encode.audio.bitRate, kbps * 1000) << quality;
+    }
+}
+
+TEST(PswrightRules, WideSourcesAreMarkedWideWhereTheFormatCanSayIt)
+{
+    struct Case {
+        int target;
+        int width, height;     // asked (MPEG-1/2)
+        AVRational source;     // the source's display aspect
+        AVRational marked;     // what the output is marked with
+        bool fitted;           // the picture keeps its shape inside
+    };
+    const Case cases[] = {
+        {kTargetDvdPal, 0, 0, {16, 9}, {16, 9}, true},
+        {kTargetDvdNtsc, 0, 0, {4, 3}, {4, 3}, true},
+        {kTargetSvcdPal, 0, 0, {16, 9}, {16, 9}, true},
+        {kTargetSvcdNtsc, 0, 0, {235, 100}, {16, 9}, true},
+        {kTargetMpeg2, 0, 0, {16, 9}, {16, 9}, true},
+        {kTargetMpeg2, 352, 288, {3, 2}, {4, 3}, true},  // nearer 4:3
+        {kTargetMpeg2, 0, 0, {0, 1}, {4, 3}, true},      // unknown
+        {kTargetVcdPal, 0, 0, {16, 9}, {4, 3}, true},    // VCD says only 4:3
+        {kTargetVcdNtsc, 0, 0, {16, 9}, {4, 3}, true},
+        {kTargetMpeg1, 352, 288, {16, 9}, {352, 288}, true},  // square pixels
+        {kTargetMpeg1, 175, 99, {16, 9}, {176, 100}, true},
+        {kTargetMpeg1, 0, 0, {16, 9}, {0, 1}, false},  // the source's own size and pixels
+    };
+    for (const Case& c : cases) {
+        PswrightSettings settings;
+        settings.targetType = c.target;
+        settings.outputWidth = c.width;
+        settings.outputHeight = c.height;
+        PswrightSourceFacts facts{25.0, 44100, c.source};
+        PswrightPlan plan = MakePswrightPlan(settings, facts, "/in/a.wmv", "/out/a.mpg", 0, 1);
+        const TranscodeVideoSettings& v = plan.encode.video;
+        EXPECT_EQ(av_cmp_q(v.displayAspect, c.marked), 0)
+            << c.target << " " << c.source.num << ":" << c.source.den << " got " << v.displayAspect.num << ":"
+            << v.displayAspect.den;
+        EXPECT_EQ(v.fitPicture, c.fitted) << c.target;
+    }
+    // The 16:9 boundary lies between the two shapes.
+    EXPECT_EQ(av_cmp_q(TelevisionAspectFor({154, 100}), AVRational{16, 9}), 0);
+    EXPECT_EQ(av_cmp_q(TelevisionAspectFor({153, 100}), AVRational{4, 3}), 0);
 }
 
 TEST(PswrightRules, BitratesSnapToLayerTwo)
@@ -200,6 +289,7 @@ TEST(PswrightRules, DiscTargetsApplyTheStandard)
         EXPECT_EQ(v.rcMaxRate, c.maxRate);
         EXPECT_EQ(v.rcBufferSize, c.buffer);
         EXPECT_EQ(av_cmp_q(v.displayAspect, AVRational{4, 3}), 0);
+        EXPECT_TRUE(v.fitPicture);
         EXPECT_TRUE(v.fillWhenMissing);
         EXPECT_EQ(plan.encode.audio.encoder, "mp2");
         EXPECT_EQ(plan.encode.audio.sampleRate, c.audioRate);
