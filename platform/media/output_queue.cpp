@@ -1,6 +1,20 @@
 #include "media/output_queue.h"
 
+#include <algorithm>
+
 #include "media/graph_streaming.h"
+#include "media/mediatypes.h"
+
+size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt)
+{
+    const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(mt);
+    if (!vih) return kQueuedPictures;
+    int64_t height = vih->bmiHeader.biHeight < 0 ? -int64_t(vih->bmiHeader.biHeight) : vih->bmiHeader.biHeight;
+    int64_t bytes = int64_t(vih->bmiHeader.biWidth) * height * 3 / 2;  // at least 4:2:0
+    if (vih->bmiHeader.biBitCount > 12) bytes = int64_t(vih->bmiHeader.biWidth) * height * vih->bmiHeader.biBitCount / 8;
+    if (bytes <= 0) return kQueuedPictures;
+    return size_t(std::clamp<int64_t>((8 << 20) / bytes, 1, int64_t(kQueuedPictures)));
+}
 
 void OutputQueue::Start(BaseOutputPin* pin, size_t capacity)
 {

@@ -24,6 +24,11 @@
 
 #include "media/filter_base.h"
 
+// Pictures a video stage queues after itself: four, but no more than about 8 MB of them, so that
+// large pictures do not hold far more memory than they gain in overlap.
+constexpr size_t kQueuedPictures = 4;
+size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt);
+
 class OutputQueue {
 public:
     explicit OutputQueue(size_t capacity) : m_limit(capacity ? capacity : 1), m_capacity(m_limit) {}

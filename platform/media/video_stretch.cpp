@@ -6,23 +6,6 @@
 #include "media/media_format.h"
 #include "media/media_module.h"
 
-namespace {
-constexpr size_t kQueuedPictures = 4;
-
-// Pictures queued after this stage: four, but no more than about 8 MB of them, so that large
-// pictures do not hold far more memory than they gain in overlap.
-size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt)
-{
-    const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(mt);
-    if (!vih) return kQueuedPictures;
-    int64_t height = vih->bmiHeader.biHeight < 0 ? -int64_t(vih->bmiHeader.biHeight) : vih->bmiHeader.biHeight;
-    int64_t bytes = int64_t(vih->bmiHeader.biWidth) * height * 3 / 2;  // at least 4:2:0
-    if (vih->bmiHeader.biBitCount > 12) bytes = int64_t(vih->bmiHeader.biWidth) * height * vih->bmiHeader.biBitCount / 8;
-    if (bytes <= 0) return kQueuedPictures;
-    return size_t(std::clamp<int64_t>((8 << 20) / bytes, 1, int64_t(kQueuedPictures)));
-}
-}
-
 StretchInputPin::StretchInputPin(VideoStretchFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}
 
 HRESULT StretchInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
