@@ -102,14 +102,17 @@ DialogTemplate WmvPanelTemplate()
     DialogTemplate t = PanelTemplate(IDD_WMV_PANEL);
     t.controls = {
         Label("WMV Profiles:", 4, 3, 57),
-        TemplateItem(K::ComboBox, IDC_PROFILE_LIST, "", 63, 2, 265, 12, kList),
+        // Narrowed to leave room for the custom settings button on the same row; long names
+        // show in full in the list's tip.
+        TemplateItem(K::ComboBox, IDC_PROFILE_LIST, "", 63, 2, 169, 12, kList),
         // 47 units high rather than 49, so the sunken edge ends inside the panel.
         TemplateItem(K::Static, IDC_PROFILE_DESCRIPTION, "", 4, 21, 323, 47, CTL_SUNKEN),
-        // Kept out of sight: the profile type comes from the settings file only.
+        // Kept out of sight: the list's custom entry chooses the type.
         TemplateItem(K::Radio, IDC_RADIO_PREDEFINED, "Predefined Profiles", 24, 40, 80, 10,
                      CTL_GROUP | CTL_TABSTOP | CTL_HIDDEN),
         TemplateItem(K::Radio, IDC_RADIO_CUSTOM, "Custom Profile", 31, 52, 70, 10, CTL_HIDDEN),
-        TemplateItem(K::Button, IDC_CUSTOM_SETTINGS, "Custom Profile Settings", 107, 48, 90, 14,
+        // Shown only while the custom profile is in use.
+        TemplateItem(K::Button, IDC_CUSTOM_SETTINGS, "Custom Profile Settings", 237, 1, 90, 14,
                      CTL_GROUP | CTL_TABSTOP | CTL_HIDDEN),
     };
     return t;

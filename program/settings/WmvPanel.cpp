@@ -49,9 +49,12 @@ BOOL CWmvPanel::OnInitDialog()
     int shown = 0;
     const std::vector<long> listed = ListedProfiles(Profiles(), theSettings.Wmv.ProfilesIndex, &shown);
     for (long index : listed) m_ProfileList.AddString(Asfwright().GetProfileName(index));
-    m_ProfileList.SetCurSel(shown);
+    // After every predefined profile, so their positions and the stored index keep their meaning.
+    m_nCustomPosition = static_cast<int>(listed.size());
+    m_ProfileList.AddString(kCustomProfileEntry);
 
     m_nProfileType = theSettings.Wmv.ProfileType;
+    m_ProfileList.SetCurSel(m_nProfileType != 0 ? m_nCustomPosition : shown);
     UpdateData(FALSE);
     UpdateDescription();
     return TRUE;
@@ -66,16 +69,24 @@ void CWmvPanel::UpdateDescription()
                                                                          wmv.VideoCodecName, wmv.AudioCodecName));
         // The list stays open: choosing a predefined profile in it is the way back.
         m_ProfileList.EnableWindow(TRUE);
+        customSettings->ShowWindow(SW_SHOW);
         customSettings->EnableWindow(TRUE);
     } else {
         SetDlgItemText(IDC_PROFILE_DESCRIPTION, Asfwright().GetProfileDescription(theSettings.Wmv.ProfilesIndex));
         m_ProfileList.EnableWindow(TRUE);
+        customSettings->ShowWindow(SW_HIDE);
         customSettings->EnableWindow(FALSE);
     }
 }
 
 void CWmvPanel::OnSelChangeProfile()
 {
+    if (m_ProfileList.GetCurSel() == m_nCustomPosition) {
+        // The custom entry is no profile index: it switches the type and opens its settings.
+        OnRadioCustom();
+        OnCustomSettings();
+        return;
+    }
     theSettings.Wmv.ProfilesIndex = ProfileIndexForPosition(Profiles(), m_ProfileList.GetCurSel());
     if (theSettings.Wmv.ProfileType != 0) {
         // A predefined profile chosen while the custom one was in use: back to predefined.
@@ -89,12 +100,21 @@ void CWmvPanel::OnSelChangeProfile()
 void CWmvPanel::OnRadioPredefined()
 {
     theSettings.Wmv.ProfileType = 0;
+    m_nProfileType = 0;
+    UpdateData(FALSE);
+    // The list leaves the custom entry for the stored profile.
+    int shown = 0;
+    ListedProfiles(Profiles(), theSettings.Wmv.ProfilesIndex, &shown);
+    m_ProfileList.SetCurSel(shown);
     UpdateDescription();
 }
 
 void CWmvPanel::OnRadioCustom()
 {
     theSettings.Wmv.ProfileType = 1;
+    m_nProfileType = 1;
+    UpdateData(FALSE);
+    m_ProfileList.SetCurSel(m_nCustomPosition);
     UpdateDescription();
 }
 

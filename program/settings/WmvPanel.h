@@ -1,8 +1,9 @@
 // CWmvPanel: the settings panel for WMV output (template 165), a child dialog of the main
 // window shown while that format is chosen: one of the WMV encoder's predefined profiles and
-// its description, or (with Wmv.ProfileType 1 in the settings file) the custom profile. The
-// two profile-type radios and the "Custom Profile Settings" button are in the template but
-// hidden; their handlers work all the same. Keeps the choices in theSettings.Wmv and sets up
+// its description, or the custom profile, chosen as the list's last entry (or Wmv.ProfileType 1
+// in the settings file). The two profile-type radios are in the template but hidden; their
+// handlers work all the same. The "Custom Profile Settings" button shows while the custom
+// profile is in use, to reopen its dialog. Keeps the choices in theSettings.Wmv and sets up
 // each WMV job on the encoder.
 //
 // Ownership: a member of the main window, which creates its window; it reaches the encoder
@@ -26,6 +27,8 @@ public:
 
     CItemTipCombo m_ProfileList;  // 1061: long profile names show in full in a tip
     int m_nProfileType = -1;      // radio group 1064: 0 predefined, 1 custom
+    int m_nCustomPosition = -1;   // list position of the custom entry, after the predefined ones
+    static constexpr const char* kCustomProfileEntry = "Custom profile...";
     CCustomProfileDlg m_CustomProfileDlg;
 
     void DoDataExchange(CDataExchange* pDX) override;

@@ -197,6 +197,18 @@ TEST_F(JobSetupTest, WmvProfileIndexOrCustomProfileObject)
                                  Put(3, VARIANT::I4(70), 1), Put(17, VARIANT()), Put(7, VARIANT::I4(0))});
         EXPECT_EQ(Describe(host.m_log.calls[0].args.at(0)), "I4 0");  // the custom slot
         EXPECT_EQ(Describe(host.m_log.calls[7].args.back()), "object");
+
+        // Chosen through the list's custom entry, the same set-up: the entry is never an index.
+        theSettings.Wmv.ProfileType = 0;
+        CWmvPanel& panel = dlg.m_WmvPanel;
+        m_hook.OnNextModal([](CDialog& d) { panels_test::Click(d, IDCANCEL); });
+        panels_test::Choose(panel.m_ProfileList, panel.m_ProfileList.GetCount() - 1);
+        EXPECT_EQ(theSettings.Wmv.ProfileType, 1);
+        EXPECT_EQ(theSettings.Wmv.ProfilesIndex, 4);
+        host.m_log.calls.clear();
+        panel.SetupWmvJob(asfwright);
+        ASSERT_EQ(host.m_log.calls.size(), 9u);
+        EXPECT_EQ(Describe(host.m_log.calls[8].args.at(0)), "I4 0");
     });
 }
 

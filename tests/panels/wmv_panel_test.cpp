@@ -1,6 +1,7 @@
 // The WMV panel over Asfwright's real profile table, and the custom profile dialog filled by
 // the encoder's events.
 #include <algorithm>
+#include <functional>
 
 #include "encoders/WmvProfileDriver.h"
 #include "panels_fixture.h"
@@ -33,11 +34,13 @@ protected:
 TEST_F(WmvPanelTest, ListsTheListedProfilesAndOpensOnTheStoredOne)
 {
     RunMainWindow([&](CConverterDlg& dlg) {
+        dlg.SelectFormat(3);  // on screen, so what shows can be asked
         CWmvPanel& panel = dlg.m_WmvPanel;
         const std::vector<long> listed = ListedIndexes(dlg);
         ASSERT_GE(listed.size(), 10u);
         std::vector<std::string> names;
         for (long i : listed) names.push_back(dlg.m_AsfwrightObj.GetProfileName(i));
+        names.push_back("Custom profile...");  // after the predefined ones, which keep their positions
         EXPECT_EQ(Entries(panel.m_ProfileList), names);
 
         // Default index 10.
@@ -91,6 +94,7 @@ TEST_F(WmvPanelTest, CustomProfileTypeShowsTheCustomDescription)
 {
     WriteSettings("[Wmv]\nProfileType=1\n");
     RunMainWindow([&](CConverterDlg& dlg) {
+        dlg.SelectFormat(3);  // on screen, so what shows can be asked
         CWmvPanel& panel = dlg.m_WmvPanel;
         EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION),
                   "User defined profile. Framerate:30.00, Key Frame:10, Qulity:90, Video Codec Name:Full Frames "
@@ -98,13 +102,16 @@ TEST_F(WmvPanelTest, CustomProfileTypeShowsTheCustomDescription)
         // The list stays open: it is the way back to a predefined profile.
         EXPECT_TRUE(panel.m_ProfileList.IsWindowEnabled());
         EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowEnabled());
+        EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowVisible());
         EXPECT_EQ(panel.IsDlgButtonChecked(IDC_RADIO_CUSTOM), 1u);
+        EXPECT_EQ(panel.m_ProfileList.GetCurSel(), panel.m_ProfileList.GetCount() - 1);
 
         // The hidden radios still switch the type.
         Click(panel, IDC_RADIO_PREDEFINED);
         EXPECT_EQ(theSettings.Wmv.ProfileType, 0);
         EXPECT_TRUE(panel.m_ProfileList.IsWindowEnabled());
         EXPECT_FALSE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowEnabled());
+        EXPECT_FALSE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowVisible());
         EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION), dlg.m_AsfwrightObj.GetProfileDescription(10));
         Click(panel, IDC_RADIO_CUSTOM);
         EXPECT_EQ(theSettings.Wmv.ProfileType, 1);
@@ -117,9 +124,67 @@ TEST_F(WmvPanelTest, CustomProfileTypeShowsTheCustomDescription)
     });
 }
 
+// The list's last entry is the way in: it switches to the custom profile and opens its dialog,
+// without ever becoming a profile index; the button and the list reopen it; a predefined entry
+// is the way back.
+TEST_F(WmvPanelTest, CustomEntryOpensTheCustomProfileAndLeavesTheIndexAlone)
+{
+    WriteSettings("[Wmv]\nProfilesIndex=4\n");
+    RunMainWindow([&](CConverterDlg& dlg) {
+        dlg.SelectFormat(3);  // on screen, so what shows can be asked
+        CWmvPanel& panel = dlg.m_WmvPanel;
+        const std::vector<long> listed = ListedIndexes(dlg);
+        const int custom = panel.m_ProfileList.GetCount() - 1;
+        ASSERT_EQ(custom, int(listed.size()));
+        EXPECT_FALSE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowVisible());
+
+        int opened = 0;
+        m_hook.OnNextModal([&](CDialog& d) {
+            ++opened;
+            EXPECT_EQ(theSettings.Wmv.ProfileType, 1);  // already custom while the dialog is open
+            auto& box = static_cast<CCustomProfileDlg&>(d);
+            box.GetDlgItem(IDC_CUSTOM_FRAMERATE)->SetWindowText("25");
+            Click(box, IDOK);
+        });
+        Choose(panel.m_ProfileList, custom);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(theSettings.Wmv.ProfileType, 1);
+        EXPECT_EQ(theSettings.Wmv.ProfilesIndex, 4);
+        EXPECT_EQ(panel.IsDlgButtonChecked(IDC_RADIO_CUSTOM), 1u);
+        EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION).rfind("User defined profile. Framerate:25.00, Key Frame:10, "
+                                                              "Qulity:90, Video Codec Name:",
+                                                              0),
+                  0u);
+        EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowVisible());
+        EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowEnabled());
+
+        // Reopened from the list and from the button; Cancel keeps the values.
+        for (auto reopen : {std::function<void()>([&] { Choose(panel.m_ProfileList, custom); }),
+                            std::function<void()>([&] { Click(panel, IDC_CUSTOM_SETTINGS); })}) {
+            m_hook.OnNextModal([&](CDialog& d) {
+                ++opened;
+                Click(d, IDCANCEL);
+            });
+            reopen();
+        }
+        EXPECT_EQ(opened, 3);
+        EXPECT_DOUBLE_EQ(theSettings.Wmv.FrameRate, 25);
+        EXPECT_EQ(theSettings.Wmv.ProfilesIndex, 4);
+
+        // A predefined entry is the way back, at its usual position.
+        Choose(panel.m_ProfileList, 0);
+        EXPECT_EQ(theSettings.Wmv.ProfileType, 0);
+        EXPECT_EQ(theSettings.Wmv.ProfilesIndex, listed[0]);
+        EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION), dlg.m_AsfwrightObj.GetProfileDescription(listed[0]));
+        EXPECT_FALSE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowVisible());
+    });
+    EXPECT_TRUE(m_hook.MessageBoxes().empty());
+}
+
 TEST_F(WmvPanelTest, CustomProfileDialogListsChoosesAndCancels)
 {
     RunMainWindow([&](CConverterDlg& dlg) {
+        dlg.SelectFormat(3);  // on screen, so what shows can be asked
         CWmvPanel& panel = dlg.m_WmvPanel;
         std::vector<std::string> audioNames;
         m_hook.OnNextModal([&](CDialog& d) {
