@@ -455,6 +455,14 @@ TEST_F(MainWindowTest, LayoutsGrowWithTheFontAndBarsFollowADarkPalette)
                     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                         << label->text().toStdString();
                 }
+            // The custom settings button, shown beside the profile list, covers neither the list
+            // nor the description and shows its whole caption.
+            CWmvPanel& wmv = dlg.m_WmvPanel;
+            QWidget* button = wmv.GetDlgItem(IDC_CUSTOM_SETTINGS)->GetWidget();
+            for (int other : {IDC_PROFILE_LIST, IDC_PROFILE_DESCRIPTION})
+                EXPECT_FALSE(button->geometry().intersects(wmv.GetDlgItem(other)->GetWidget()->geometry())) << other;
+            EXPECT_TRUE(wmv.GetWidget()->rect().contains(button->geometry()));
+            EXPECT_LT(button->fontMetrics().horizontalAdvance("Custom Profile Settings"), button->width());
         });
     }
     QApplication::setFont(oldFont);
