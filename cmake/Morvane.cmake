@@ -2,9 +2,14 @@
 
 # A platform layer: one shared library, sources globbed from its folder, headers included as
 # "<layer>/<file>.h" from platform/.
+# SUBDIRS: folders below the layer's own whose sources belong to the library too.
 function(morvane_platform_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_dir IN LISTS ARG_SUBDIRS)
+    file(GLOB _more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp)
+    list(APPEND _sources ${_more})
+  endforeach()
   add_library(${name} SHARED ${_sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -3,7 +3,7 @@
 #include "AsfwrightModule.h"
 #include "WmvCodecs.h"
 #include "WmvProfileTable.h"
-#include "media/mediatypes.h"
+#include "media/core/mediatypes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "WmvProfileTable.h"
-#include "media/media_format.h"
+#include "media/core/media_format.h"
 
 namespace {
 

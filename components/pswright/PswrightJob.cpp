@@ -2,7 +2,7 @@
 
 #include "IPswrightObj.h"
 #include "PswrightProbe.h"
-#include "media/mediatypes.h"
+#include "media/core/mediatypes.h"
 #include "win/files.h"
 
 void PswrightEventQueue::Post(PswrightEvent event)

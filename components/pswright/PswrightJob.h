@@ -25,7 +25,7 @@
 
 #include "PswrightTarget.h"
 #include "com/dispatch.h"
-#include "media/transcode_job.h"
+#include "media/pipeline/transcode_job.h"
 #include "win/messages.h"
 #include "win/owned_files.h"
 

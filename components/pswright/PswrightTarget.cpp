@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "media/transcode_rules.h"
+#include "media/pipeline/transcode_rules.h"
 
 namespace {
 

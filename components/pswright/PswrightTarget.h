@@ -41,7 +41,7 @@
 
 #include <string>
 
-#include "media/transcode_job.h"
+#include "media/pipeline/transcode_job.h"
 
 enum PswrightTargetType : int {
     kTargetMpeg1 = 0,

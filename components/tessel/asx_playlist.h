@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "com/types.h"
-#include "media/playlist.h"
+#include "media/graph/playlist.h"
 
 // Larger texts are not taken for playlists (a playlist is a few lines; this bounds the work).
 inline constexpr size_t kMaxAsxPlaylistBytes = size_t(1) << 20;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "com/unknown.h"
-#include "media/playlist.h"
+#include "media/graph/playlist.h"
 
 class CAsxSource : public ComObjectRoot, public IFileSourceFilter, public IPlaylistSource {
 public:

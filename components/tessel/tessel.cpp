@@ -6,7 +6,7 @@
 #include "com/factory.h"
 #include "com/module.h"
 #include "com/registrar.h"
-#include "media/playlist.h"
+#include "media/graph/playlist.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // handler forwards to the window layer's plain entry point (no Qt type here).
 #include <vector>
 
-#include "media/property_frame.h"
+#include "media/core/property_frame.h"
 #include "ui/propframe/PropertyFrame.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "com/bstr.h"
 #include "component/identities.h"
 #include "engine/CodecRules.h"
-#include "media/devenum.h"
+#include "media/devices/devenum.h"
 #include "win/messages.h"
 
 struct CodecEntry {

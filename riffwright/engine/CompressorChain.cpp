@@ -8,9 +8,9 @@
 #include "com/moniker.h"
 #include "engine/ConversionEngine.h"
 #include "engine/ConversionRules.h"
-#include "media/compressor.h"
-#include "media/graph.h"
-#include "media/samplegrabber.h"
+#include "media/devices/compressor.h"
+#include "media/graph/graph.h"
+#include "media/graph/samplegrabber.h"
 #include "win/system.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "component/RiffwrightObj.h"
-#include "media/capture.h"
-#include "media/graph.h"
-#include "media/timeline.h"
+#include "media/avi/capture.h"
+#include "media/graph/graph.h"
+#include "media/timeline/timeline.h"
 #include "win/system.h"
 
 CConversionEngine::CConversionEngine(RiffwrightObj* owner) : m_pOwner(owner) {}

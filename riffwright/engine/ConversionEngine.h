@@ -21,7 +21,7 @@
 #include "com/unknown.h"
 #include "engine/CodecCatalogue.h"
 #include "engine/MediaProbe.h"
-#include "media/filters.h"
+#include "media/graph/filters.h"
 #include "win/messages.h"
 #include "win/owned_files.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "com/types.h"
-#include "media/mediatypes.h"
+#include "media/core/mediatypes.h"
 
 // Seconds to REFERENCE_TIME: times 10 000 000, truncated toward zero.
 REFERENCE_TIME SecondsToReferenceTime(double seconds);

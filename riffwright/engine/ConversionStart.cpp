@@ -7,10 +7,10 @@
 #include "component/RiffwrightObj.h"
 #include "engine/ConversionEngine.h"
 #include "engine/ConversionRules.h"
-#include "media/capture.h"
-#include "media/graph.h"
-#include "media/source_reader.h"
-#include "media/timeline.h"
+#include "media/avi/capture.h"
+#include "media/graph/graph.h"
+#include "media/source/source_reader.h"
+#include "media/timeline/timeline.h"
 #include "win/files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "com/factory.h"
-#include "media/mediadet.h"
+#include "media/source/mediadet.h"
 
 namespace {
 

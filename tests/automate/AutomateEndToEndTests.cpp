@@ -14,7 +14,7 @@
 
 #include "common/tempdir.h"
 #ifdef RIFFWRIGHT_PATH
-#include "media/compressor_catalog.h"
+#include "media/devices/compressor_catalog.h"
 #endif
 
 extern char** environ;

@@ -4,8 +4,8 @@
 
 #include "com/factory.h"
 #include "engine/ConversionEngine.h"
-#include "media/enumerators.h"
-#include "media/graph.h"
+#include "media/core/enumerators.h"
+#include "media/graph/graph.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "conversion_host.h"
-#include "media/timeline.h"
+#include "media/timeline/timeline.h"
 
 namespace conversion {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "graph/graph_test_util.h"
 #include "graph/test_filters.h"
-#include "media/media_format.h"
-#include "media/media_module.h"
+#include "media/core/media_format.h"
+#include "media/core/media_module.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "graph/test_filters.h"
-#include "media/audio_format_filter.h"
-#include "media/frame_rate_converter.h"
-#include "media/media_format.h"
-#include "media/passthrough_filters.h"
-#include "media/video_stretch.h"
+#include "media/timeline/audio_format_filter.h"
+#include "media/timeline/frame_rate_converter.h"
+#include "media/core/media_format.h"
+#include "media/graph/passthrough_filters.h"
+#include "media/timeline/video_stretch.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "media/ffmpeg_util.h"
-#include "media/filter_base.h"
-#include "media/graph.h"
-#include "media/graph_streaming.h"
+#include "media/core/ffmpeg_util.h"
+#include "media/graph/filter_base.h"
+#include "media/graph/graph.h"
+#include "media/graph/graph_streaming.h"
 
 class PushSource;
 

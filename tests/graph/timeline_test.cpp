@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include "graph/graph_test_util.h"
-#include "media/avi_streams.h"
-#include "media/group_timing.h"
-#include "media/media_source.h"
+#include "media/avi/avi_streams.h"
+#include "media/timeline/group_timing.h"
+#include "media/timeline/media_source.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // reads back in that format; video pictures of every input format come out at their size.
 #include <gtest/gtest.h>
 
-#include "media/audio_encoder.h"
-#include "media/compressor_settings.h"
-#include "media/media_format.h"
-#include "media/video_encoder.h"
+#include "media/devices/audio_encoder.h"
+#include "media/devices/compressor_settings.h"
+#include "media/core/media_format.h"
+#include "media/devices/video_encoder.h"
 #include "media_test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "media/filter_base.h"
+#include "media/graph/filter_base.h"
 
 class TestSource;
 class TestSink;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "com/bstr.h"
-#include "media/ffmpeg_util.h"
-#include "media/mediatypes.h"
+#include "media/core/ffmpeg_util.h"
+#include "media/core/mediatypes.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -2,9 +2,9 @@
 // the connection protocol uses; and the enumerators' Next/Skip/Reset/Clone.
 #include <gtest/gtest.h>
 
-#include "media/enumerators.h"
-#include "media/media_format.h"
-#include "media/mediatypes.h"
+#include "media/core/enumerators.h"
+#include "media/core/media_format.h"
+#include "media/core/mediatypes.h"
 
 TEST(MediaTypes, FourccSubtypesCarryTheirCode)
 {

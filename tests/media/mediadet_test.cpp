@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "com/factory.h"
-#include "media/mediadet.h"
+#include "media/source/mediadet.h"
 #include "media_test_util.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The media runtime's version: full only when every capability the system needs is there.
 #include <gtest/gtest.h>
 
-#include "media/runtime_version.h"
+#include "media/core/runtime_version.h"
 
 TEST(MediaRuntime, VersionNeedsEveryCapability)
 {

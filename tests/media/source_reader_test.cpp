@@ -11,8 +11,8 @@
 
 #include "com/registry.h"
 #include "common/tempdir.h"
-#include "media/playlist.h"
-#include "media/source_reader.h"
+#include "media/graph/playlist.h"
+#include "media/source/source_reader.h"
 #include "media_test_util.h"
 #include "win/library.h"
 

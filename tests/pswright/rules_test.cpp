@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PswrightTarget.h"
-#include "media/transcode_rules.h"
+#include "media/pipeline/transcode_rules.h"
 
 namespace {
 

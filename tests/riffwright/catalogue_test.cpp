@@ -7,7 +7,7 @@
 
 #include "common/tempdir.h"
 #include "engine/CodecCatalogue.h"
-#include "media/compressor_catalog.h"
+#include "media/devices/compressor_catalog.h"
 #include "riffwright/device_doubles.h"
 
 namespace {

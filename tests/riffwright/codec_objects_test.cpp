@@ -2,7 +2,7 @@
 // of the media layer's real compressors, FindSpecialCodec and the dialog members.
 #include "component/interfaces.h"
 #include "host.h"
-#include "media/compressor_catalog.h"
+#include "media/devices/compressor_catalog.h"
 
 namespace {
 

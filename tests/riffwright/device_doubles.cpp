@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "com/moniker.h"
-#include "media/enumerators.h"
-#include "media/filter_base.h"
+#include "media/core/enumerators.h"
+#include "media/graph/filter_base.h"
 
 namespace doubles {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/MediaProbe.h"
-#include "media/mediadet.h"
+#include "media/source/mediadet.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "com/module.h"
 #include "com/registry.h"
 #include "common/tempdir.h"
-#include "media/playlist.h"
+#include "media/graph/playlist.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "com/module.h"
 #include "com/registry.h"
-#include "media/runtime_version.h"
+#include "media/core/runtime_version.h"
 #include "win/files.h"
 
 int main()

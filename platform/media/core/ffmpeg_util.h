@@ -1,0 +1,65 @@
+// Owning handles for FFmpeg objects and the mapping of FFmpeg errors to HRESULTs.
+// Internal to the media layer. Threads: handles are single-owner values.
+#pragma once
+
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "com/types.h"
+#include "media/core/mediatypes.h"  // the layer's status codes that callers map errors to
+
+struct AVCodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct AVFrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct AVPacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct AVFormatInputDeleter {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct SwsContextDeleter {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct SwrContextDeleter {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct AVAudioFifoDeleter {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+
+using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextDeleter>;
+using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
+using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketDeleter>;
+using AVFormatInputPtr = std::unique_ptr<AVFormatContext, AVFormatInputDeleter>;
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
+using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoDeleter>;
+
+inline AVFramePtr MakeFrame()
+{
+    return AVFramePtr(av_frame_alloc());
+}
+inline AVPacketPtr MakePacket()
+{
+    return AVPacketPtr(av_packet_alloc());
+}
+
+// An FFmpeg error code as an HRESULT: file-system errors as their Windows codes, out of
+// memory as E_OUTOFMEMORY, invalid arguments as E_INVALIDARG, anything else as `fallback`.
+HRESULT HresultFromAVError(int err, HRESULT fallback = E_FAIL);
+std::string AVErrorText(int err);
+
+// 100 ns units <-> a stream time base.
+int64_t ReferenceTimeToTimeBase(REFERENCE_TIME t, AVRational timeBase);
+REFERENCE_TIME TimeBaseToReferenceTime(int64_t t, AVRational timeBase);

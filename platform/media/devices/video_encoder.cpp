@@ -1,0 +1,253 @@
+#include "media/devices/video_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/cpu.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& setting, int32_t value)
+{
+    switch (setting.target) {
+        case SettingTarget::BitRateKbps:
+            context->bit_rate = int64_t(value) * 1000;
+            break;
+        case SettingTarget::KeyFrameInterval:
+            context->gop_size = value;
+            // Cinepak takes its key-frame rate from keyint_min.
+            if (context->codec_id == AV_CODEC_ID_CINEPAK) context->keyint_min = value;
+            break;
+        case SettingTarget::JpegQuality: {
+            int q = 2 + (100 - value) * 29 / 99;  // 100 -> 2 (best), 1 -> 31
+            context->flags |= AV_CODEC_FLAG_QSCALE;
+            context->global_quality = FF_QP2LAMBDA * q;
+            break;
+        }
+        case SettingTarget::CompressionLevel:
+            context->compression_level = value;
+            break;
+        case SettingTarget::PrivateInt:
+            if (context->priv_data && setting.option) av_opt_set_int(context->priv_data, setting.option, value, 0);
+            break;
+        case SettingTarget::PrivateChoice:
+            if (context->priv_data && setting.option && value >= 0 && size_t(value) < setting.choices.size())
+                av_opt_set(context->priv_data, setting.option, setting.choices[value].optionValue, 0);
+            break;
+    }
+}
+
+namespace {
+// A scaler that works in bands on several threads: this conversion is on the encoder's thread,
+// which everything downstream waits for.
+SwsContext* MakeScaler(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst)
+{
+    SwsContext* s = sws_alloc_context();
+    if (!s) return nullptr;
+    int threads = std::clamp(std::min(av_cpu_count(), dstH / 90), 1, 8);
+    av_opt_set_int(s, "srcw", srcW, 0);
+    av_opt_set_int(s, "srch", srcH, 0);
+    av_opt_set_int(s, "src_format", src, 0);
+    av_opt_set_int(s, "dstw", dstW, 0);
+    av_opt_set_int(s, "dsth", dstH, 0);
+    av_opt_set_int(s, "dst_format", dst, 0);
+    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(s, "threads", threads, 0);
+    if (sws_init_context(s, nullptr, nullptr) < 0) {
+        sws_freeContext(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// Video levels (luma 16-235, chroma 16-240) to full range, rounded, for a 4:2:0 picture.
+void ExpandToFullRange(const AVFrame* in, AVFrame* out)
+{
+    static const auto tables = [] {
+        std::array<std::array<uint8_t, 256>, 2> t{};
+        for (int v = 0; v < 256; ++v) {
+            t[0][v] = uint8_t(std::clamp(int(std::lround((v - 16) * 255.0 / 219.0)), 0, 255));
+            t[1][v] = uint8_t(std::clamp(int(std::lround((v - 128) * 255.0 / 224.0 + 128.0)), 0, 255));
+        }
+        return t;
+    }();
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane ? (in->width + 1) / 2 : in->width;
+        int h = plane ? (in->height + 1) / 2 : in->height;
+        const auto& table = tables[plane ? 1 : 0];
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = in->data[plane] + ptrdiff_t(y) * in->linesize[plane];
+            uint8_t* dst = out->data[plane] + ptrdiff_t(y) * out->linesize[plane];
+            for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+        }
+    }
+}
+
+}  // namespace
+
+int EncoderThreads(int width, int height)
+{
+    // Measured: small pictures encode as fast on few threads, for less CPU and memory (each
+    // thread of a frame-threaded encoder holds a whole context); and with many cores the
+    // decoder and the rest of the graph keep two for themselves.
+    int cores = av_cpu_count();
+    int budget = cores > 4 ? cores - 2 : cores;
+    int bySize = int(int64_t(width) * height / (128 * 1024));
+    return std::clamp(std::min(budget, bySize), 1, 16);
+}
+
+namespace {
+bool ListHas(const AVPixelFormat* list, AVPixelFormat f)
+{
+    for (; list && *list != AV_PIX_FMT_NONE; ++list)
+        if (*list == f) return true;
+    return false;
+}
+}  // namespace
+
+AVPixelFormat VideoEncoder::EncoderPixelFormat(const CompressorDescriptor& descriptor, AVPixelFormat input, int width,
+                                               int height)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(descriptor.encoderName);
+    if (!codec) return AV_PIX_FMT_NONE;
+    // DV: 4:1:1 for the 525-line system, 4:2:0 for the 625-line one (DV25).
+    if (codec->id == AV_CODEC_ID_DVVIDEO) return height == 480 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat* list = codec->pix_fmts;
+    if (!list) return input;
+    const AVCodecDescriptor* props = avcodec_descriptor_get(codec->id);
+    bool lossy = props && (props->props & AV_CODEC_PROP_LOSSY);
+    // Lossy codecs: the 4:2:0 form every decoder of the format reads.
+    // (JPEG takes the full-range form.)
+    if (lossy) {
+        if (ListHas(list, AV_PIX_FMT_YUVJ420P)) return AV_PIX_FMT_YUVJ420P;
+        if (ListHas(list, AV_PIX_FMT_YUV420P)) return AV_PIX_FMT_YUV420P;
+    }
+    return avcodec_find_best_pix_fmt_of_list(list, input, 0, nullptr);
+}
+
+HRESULT VideoEncoder::Open(const CompressorDescriptor& descriptor, const std::vector<int32_t>& settings,
+                           const VideoEncoderParams& params, std::unique_ptr<VideoEncoder>* out)
+{
+    if (!out) return E_POINTER;
+    out->reset();
+    if (descriptor.kind != CompressorKind::Video) return E_INVALIDARG;
+    const AVCodec* codec = avcodec_find_encoder_by_name(descriptor.encoderName);
+    if (!codec) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (params.width <= 0 || params.height <= 0 || params.frameRate.num <= 0 || params.frameRate.den <= 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+
+    std::unique_ptr<VideoEncoder> enc(new VideoEncoder());
+    enc->m_context.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = enc->m_context.get();
+    if (!c) return E_OUTOFMEMORY;
+    c->width = params.width;
+    c->height = params.height;
+    c->framerate = params.frameRate;
+    c->time_base = av_inv_q(params.frameRate);
+    c->sample_aspect_ratio = params.sampleAspect.num > 0 ? params.sampleAspect : AVRational{1, 1};
+    c->pix_fmt = EncoderPixelFormat(descriptor, params.inputFormat, params.width, params.height);
+    c->codec_tag = descriptor.fourcc;
+    c->thread_count = EncoderThreads(params.width, params.height);
+    if (c->pix_fmt == AV_PIX_FMT_NONE) return VFW_E_TYPE_NOT_ACCEPTED;
+    for (size_t i = 0; i < descriptor.settings.size() && i < settings.size(); ++i)
+        ApplyCompressorSetting(c, descriptor.settings[i], settings[i]);
+
+    int err = avcodec_open2(c, codec, nullptr);
+    if (err < 0) return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_TYPE_NOT_ACCEPTED;
+    *out = std::move(enc);
+    return S_OK;
+}
+
+HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
+{
+    AVCodecContext* c = m_context.get();
+    auto format = static_cast<AVPixelFormat>(picture->format);
+    bool sameSize = picture->width == c->width && picture->height == c->height;
+    if (format == c->pix_fmt && sameSize) {
+        *ready = picture;
+        return S_OK;
+    }
+    // Only the range differs (4:2:0 video levels for a JPEG coder): a table per plane is exact
+    // and far cheaper than a pass of the general scaler.
+    bool rangeOnly = sameSize && format == AV_PIX_FMT_YUV420P && c->pix_fmt == AV_PIX_FMT_YUVJ420P;
+    if (!rangeOnly && (!m_scaler || m_scalerFrom.width != picture->width || m_scalerFrom.height != picture->height ||
+                       m_scalerFrom.format != format)) {
+        m_scaler.reset(MakeScaler(picture->width, picture->height, format, c->width, c->height, c->pix_fmt));
+        if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
+        m_scalerFrom = {picture->width, picture->height, format};
+    }
+    // The encoder may still hold earlier pictures (its threads work on several): each picture
+    // gets a buffer of its own from a pool, which they return to.
+    int size = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, 64);
+    if (size <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!m_pool) m_pool.reset(av_buffer_pool_init(size_t(size) + 64, nullptr));
+    m_converted = MakeFrame();
+    if (!m_pool || !m_converted) return E_OUTOFMEMORY;
+    m_converted->buf[0] = av_buffer_pool_get(m_pool.get());
+    if (!m_converted->buf[0]) return E_OUTOFMEMORY;
+    m_converted->format = c->pix_fmt;
+    m_converted->width = c->width;
+    m_converted->height = c->height;
+    if (av_image_fill_arrays(m_converted->data, m_converted->linesize, m_converted->buf[0]->data, c->pix_fmt,
+                             c->width, c->height, 64) < 0)
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    if (rangeOnly) {
+        ExpandToFullRange(picture, m_converted.get());
+    } else if (picture->buf[0]) {
+        if (sws_scale_frame(m_scaler.get(), m_converted.get(), picture) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
+    } else {
+        sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
+                  m_converted->linesize);
+    }
+    *ready = m_converted.get();
+    return S_OK;
+}
+
+HRESULT VideoEncoder::Encode(const AVFrame* picture, int64_t pts, std::vector<AVPacketPtr>* packets)
+{
+    if (!picture || !packets) return E_POINTER;
+    if (m_flushed) return VFW_E_WRONG_STATE;
+    const AVFrame* ready = nullptr;
+    HRESULT hr = Convert(picture, &ready);
+    if (FAILED(hr)) return hr;
+    AVFramePtr send = MakeFrame();
+    if (!send || av_frame_ref(send.get(), ready) < 0) return E_OUTOFMEMORY;
+    // Presentation times must rise: a repeated time becomes the next tick.
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) pts = m_lastPts + 1;
+    m_lastPts = pts;
+    send->pts = pts;
+    // A fixed quantiser is asked per picture: without it the encoder takes its best (2).
+    if (m_context->flags & AV_CODEC_FLAG_QSCALE) send->quality = m_context->global_quality;
+    send->pict_type = AV_PICTURE_TYPE_NONE;
+    send->key_frame = 0;
+    int err = avcodec_send_frame(m_context.get(), send.get());
+    if (err < 0) return HresultFromAVError(err, E_FAIL);
+    return Drain(packets);
+}
+
+HRESULT VideoEncoder::Flush(std::vector<AVPacketPtr>* packets)
+{
+    if (!packets) return E_POINTER;
+    if (m_flushed) return S_OK;
+    m_flushed = true;
+    int err = avcodec_send_frame(m_context.get(), nullptr);
+    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
+    return Drain(packets);
+}
+
+HRESULT VideoEncoder::Drain(std::vector<AVPacketPtr>* packets)
+{
+    for (;;) {
+        AVPacketPtr packet = MakePacket();
+        if (!packet) return E_OUTOFMEMORY;
+        int err = avcodec_receive_packet(m_context.get(), packet.get());
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
+        if (err < 0) return HresultFromAVError(err, E_FAIL);
+        packets->push_back(std::move(packet));
+    }
+}

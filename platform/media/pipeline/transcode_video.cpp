@@ -1,0 +1,372 @@
+// The video stage: decoding (reading thread), frame-rate conversion and scaling (rate thread),
+// encoding and writing (encoder thread).
+#include <algorithm>
+#include <cmath>
+
+#include "media/pipeline/transcode_rules.h"
+#include "media/pipeline/transcode_stages.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+VideoStage::~VideoStage()
+{
+    m_decoded.Abort();
+    m_encode.Abort();
+    Join();
+    sws_freeContext(m_scaler);
+}
+
+HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVideoSettings& settings,
+                         const TranscodeRange& range, TranscodeOutput* output, std::string* message)
+{
+    m_source = source;
+    m_output = output;
+    m_range = range;
+    m_sourceRate = sourceRate;
+    m_keepsTimes = output->KeepsTimes();
+
+    int width = settings.width, height = settings.height;
+    AVRational sourceAspect{0, 1};
+    if (source) {
+        const AVCodecParameters* par = source->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+        if (!decoder) {
+            *message = std::string("No decoder is available for the source's video (") +
+                       avcodec_get_name(par->codec_id) + ").";
+            return VFW_E_UNSUPPORTED_STREAM;
+        }
+        m_decoder.reset(avcodec_alloc_context3(decoder));
+        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), par) < 0) return E_OUTOFMEMORY;
+        m_decoder->thread_count = 0;
+        m_decoder->pkt_timebase = source->time_base;
+        int err = avcodec_open2(m_decoder.get(), decoder, nullptr);
+        if (err < 0) {
+            *message = "The source's video could not be decoded (" + AVErrorText(err) + ").";
+            return VFW_E_UNSUPPORTED_STREAM;
+        }
+        if (width <= 0) width = par->width;
+        if (height <= 0) height = par->height;
+        AVRational sar = source->sample_aspect_ratio.num > 0 ? source->sample_aspect_ratio : par->sample_aspect_ratio;
+        sourceAspect = DisplayAspectOf(par->width, par->height, sar);
+    }
+    width = EvenSize(width > 0 ? width : 320);
+    height = EvenSize(height > 0 ? height : 240);
+
+    m_rate = settings.frameRate;
+    if (m_rate.num <= 0 || m_rate.den <= 0) {
+        if (source && source->avg_frame_rate.num > 0 && source->avg_frame_rate.den > 0 && sourceRate > 0 &&
+            std::fabs(av_q2d(source->avg_frame_rate) - sourceRate) < 1e-3)
+            m_rate = source->avg_frame_rate;
+        else if (sourceRate > 0)
+            m_rate = av_d2q(sourceRate, 1001000);
+        else
+            m_rate = AVRational{25, 1};
+    }
+    // Each output picture shows the source frame due nearest its time: a frame is taken up
+    // to (not at) half an output picture early, as FFmpeg's own rate conversion does. Capped at
+    // half a source frame, a frame that a slower output shows early went to the picture after.
+    m_tolerance = GridTime(1, m_rate) / 2;
+    m_firstIndex = GridIndexAtOrAfter(range.start, m_rate);
+    if (std::isfinite(range.end)) m_endIndex = std::max(m_firstIndex, GridIndexAtOrAfter(range.end, m_rate));
+
+    AVRational displayAspect = settings.displayAspect.num > 0 ? settings.displayAspect : sourceAspect;
+    m_sampleAspect = SampleAspectFor(displayAspect, width, height);
+    m_fit = PictureRect{0, 0, width, height};
+    if (settings.fitPicture && source) m_fit = FitPicture(sourceAspect, displayAspect, width, height);
+    m_fitted = !(m_fit == PictureRect{0, 0, width, height});
+    m_quantiser = settings.quantiser;
+
+    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
+        *message = "The video encoder \"" + settings.encoder + "\" is not available.";
+        return VFW_E_NOT_FOUND;
+    }
+    m_encoder.reset(avcodec_alloc_context3(codec));
+    if (!m_encoder) return E_OUTOFMEMORY;
+    AVCodecContext* enc = m_encoder.get();
+    enc->width = width;
+    enc->height = height;
+    enc->time_base = av_inv_q(m_rate);
+    enc->framerate = m_rate;
+    enc->sample_aspect_ratio = m_sampleAspect;
+    enc->pix_fmt = settings.pixelFormat != AV_PIX_FMT_NONE ? settings.pixelFormat
+                   : codec->pix_fmts                       ? codec->pix_fmts[0]
+                                                           : AV_PIX_FMT_YUV420P;
+    enc->gop_size = settings.gopSize;
+    enc->max_b_frames = settings.maxBFrames;
+    if (settings.bitRate > 0) enc->bit_rate = settings.bitRate;
+    if (settings.rcBufferSize > 0) enc->rc_buffer_size = int(settings.rcBufferSize);
+    if (settings.rcMinRate > 0) enc->rc_min_rate = settings.rcMinRate;
+    if (settings.rcMaxRate > 0) enc->rc_max_rate = settings.rcMaxRate;
+    if (m_quantiser > 0) {
+        enc->flags |= AV_CODEC_FLAG_QSCALE;
+        enc->global_quality = FF_QP2LAMBDA * m_quantiser;
+    }
+    if (output->NeedsGlobalHeader()) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    enc->thread_count = 0;
+    AVDictionary* options = MakeDictionary(settings.options);
+    int err = avcodec_open2(enc, codec, &options);
+    av_dict_free(&options);
+    if (err < 0) {
+        *message =
+            "The video encoder \"" + settings.encoder + "\" does not accept the settings (" + AVErrorText(err) + ").";
+        return E_INVALIDARG;
+    }
+    m_outputStream = output->AddStream(enc);
+    if (m_outputStream < 0) return E_OUTOFMEMORY;
+    m_run.SetStreamPresent(0);
+    m_run.AddQueue(&m_decoded);
+    m_run.AddQueue(&m_encode);
+    return S_OK;
+}
+
+double VideoStage::FrameLength(const AVFrame* frame) const
+{
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    int64_t duration = frame->duration;
+#else
+    int64_t duration = frame->pkt_duration;
+#endif
+    if (m_source && duration > 0) return double(duration) * av_q2d(m_source->time_base);
+    return m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
+}
+
+double VideoStage::FrameSeconds(const AVFrame* frame) const
+{
+    if (!m_source || frame->pts == AV_NOPTS_VALUE) return 0.0;
+    return double(frame->pts) * av_q2d(m_source->time_base) - m_range.origin;
+}
+
+bool VideoStage::Decode(const AVPacket* packet, std::vector<AVFramePtr>* held)
+{
+    if (!m_decoder) return false;
+    int err = avcodec_send_packet(m_decoder.get(), packet);
+    if (err == AVERROR(ENOMEM)) {
+        m_run.Fail(E_OUTOFMEMORY, "Out of memory while decoding the video.");
+        return false;
+    }
+    // A damaged packet is skipped; the decoder recovers at the next key frame.
+    for (;;) {
+        AVFramePtr frame = MakeFrame();
+        err = avcodec_receive_frame(m_decoder.get(), frame.get());
+        if (err < 0) break;
+        // Frames without a time follow the previous one by one source frame.
+        int64_t pts = frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) {
+            double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : av_q2d(av_inv_q(m_rate));
+            pts = m_lastPts + std::max<int64_t>(1, std::llround(step / av_q2d(m_source->time_base)));
+        }
+        if (pts == AV_NOPTS_VALUE) pts = 0;
+        frame->pts = pts;
+        m_lastPts = pts;
+        if (held)
+            held->push_back(std::move(frame));
+        else if (!Deliver(std::move(frame)))
+            return false;
+    }
+    return !m_decoded.IsAborted();
+}
+
+bool VideoStage::Deliver(AVFramePtr frame)
+{
+    return m_decoded.Push(std::move(frame));
+}
+
+void VideoStage::FlushDecoder()
+{
+    if (m_decoder) avcodec_flush_buffers(m_decoder.get());
+    m_lastPts = AV_NOPTS_VALUE;
+}
+
+void VideoStage::EndOfInput()
+{
+    m_decoded.Close();
+}
+
+void VideoStage::Start()
+{
+    m_rateThread = std::thread([this] { RateLoop(); });
+    m_encodeThread = std::thread([this] { EncodeLoop(); });
+}
+
+void VideoStage::Join()
+{
+    if (m_rateThread.joinable()) m_rateThread.join();
+    if (m_encodeThread.joinable()) m_encodeThread.join();
+}
+
+// Grid point n shows the latest frame due by then (within the tolerance). In an output that
+// keeps times the pictures begin with the first frame; elsewhere (elementary streams, which
+// start with their sound) it fills the points before it. The last frame holds to the end of
+// the range or to its own end, whichever comes first: a source that ends early is not
+// stretched to its container's length or to its other stream's end.
+void VideoStage::RateLoop()
+{
+    AVFramePtr current;  // the latest frame due
+    AVFramePtr shown;    // `current` converted, made once when first shown
+    double lastEnd = 0.0;
+    int64_t n = m_firstIndex;
+    while (n < m_endIndex) {
+        std::optional<AVFramePtr> next = m_decoded.Pop();
+        if (!next) break;
+        double seconds = FrameSeconds(next->get());
+        if (!current && m_keepsTimes) n = std::max(n, GridIndexAtOrAfter(seconds - m_tolerance, m_rate));
+        bool failed = false;
+        while (current && n < m_endIndex && GridTime(n, m_rate) + m_tolerance <= seconds) {
+            if (!shown) shown = Convert(current.get());
+            if (!shown || !Emit(shown.get(), n)) {
+                failed = true;
+                break;
+            }
+            ++n;
+        }
+        if (failed) break;
+        lastEnd = std::max(lastEnd, seconds + FrameLength(next->get()));
+        current = std::move(*next);
+        shown.reset();
+        if (m_run.Stopping()) break;
+    }
+    // The range is done (or the job stops): the reading thread sends no more.
+    m_decoded.Abort();
+    if (!m_run.Stopping()) {
+        if (!current && !m_source) current = BlackPicture();
+        int64_t end = m_endIndex;
+        // The grid point nearest the source's end: the output ends within half a picture of it.
+        if (m_source && current) end = std::min(end, std::max(n, GridIndexAtOrAfter(lastEnd - GridTime(1, m_rate) / 2, m_rate)));
+        if (current) {
+            if (!shown) shown = m_source ? Convert(current.get()) : std::move(current);
+            while (shown && n < end && !m_run.Stopping() && Emit(shown.get(), n)) ++n;
+        }
+    }
+    m_encode.Close();
+}
+
+bool VideoStage::Emit(const AVFrame* shown, int64_t index)
+{
+    AVFramePtr frame(av_frame_clone(shown));  // another reference to the same picture
+    if (!frame) {
+        m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the video.");
+        return false;
+    }
+    frame->pts = index - m_firstIndex;
+    return m_encode.Push(std::move(frame));
+}
+
+// The picture at the output's size and format; the decoded frame itself when it already is.
+AVFramePtr VideoStage::Convert(const AVFrame* frame)
+{
+    const AVCodecContext* enc = m_encoder.get();
+    AVFramePtr out;
+    if (m_fitted) {
+        out = FittedPicture(frame);
+    } else if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
+        out.reset(av_frame_clone(frame));
+    } else {
+        m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), enc->width,
+                                        enc->height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        out = MakeFrame();
+        if (m_scaler && out) {
+            out->format = enc->pix_fmt;
+            out->width = enc->width;
+            out->height = enc->height;
+            if (av_frame_get_buffer(out.get(), 0) < 0 ||
+                sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
+                out.reset();
+        } else {
+            out.reset();
+        }
+        if (out) av_frame_copy_props(out.get(), frame);
+    }
+    if (!out) {
+        m_run.Fail(E_FAIL, "The video could not be converted to the output's picture size and format.");
+        return nullptr;
+    }
+    out->sample_aspect_ratio = m_sampleAspect;
+    out->pict_type = AV_PICTURE_TYPE_NONE;
+    return out;
+}
+
+// The picture scaled into m_fit of a black one.
+AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
+{
+    AVFramePtr out = BlackPicture();
+    if (!out) return nullptr;
+    const AVCodecContext* enc = m_encoder.get();
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), m_fit.width,
+                                    m_fit.height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(enc->pix_fmt);
+    if (!m_scaler || !desc) return nullptr;
+    uint8_t* planes[4] = {};
+    for (int p = 0; p < 4 && out->data[p]; ++p) {
+        int step = 1;
+        for (int c = 0; c < desc->nb_components; ++c)
+            if (desc->comp[c].plane == p) step = std::max(step, desc->comp[c].step);
+        bool chroma = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+        int x = chroma ? m_fit.x >> desc->log2_chroma_w : m_fit.x;
+        int y = chroma ? m_fit.y >> desc->log2_chroma_h : m_fit.y;
+        planes[p] = out->data[p] + ptrdiff_t(y) * out->linesize[p] + ptrdiff_t(x) * step;
+    }
+    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, out->linesize) <= 0) return nullptr;
+    av_frame_copy_props(out.get(), frame);
+    return out;
+}
+
+AVFramePtr VideoStage::BlackPicture()
+{
+    const AVCodecContext* enc = m_encoder.get();
+    AVFramePtr frame = MakeFrame();
+    frame->format = enc->pix_fmt;
+    frame->width = enc->width;
+    frame->height = enc->height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        m_run.Fail(E_OUTOFMEMORY, "Out of memory while making the pictures.");
+        return nullptr;
+    }
+    ptrdiff_t linesizes[4];
+    for (int i = 0; i < 4; ++i) linesizes[i] = frame->linesize[i];
+    av_image_fill_black(frame->data, linesizes, enc->pix_fmt, AVCOL_RANGE_MPEG, enc->width, enc->height);
+    frame->sample_aspect_ratio = m_sampleAspect;
+    return frame;
+}
+
+void VideoStage::EncodeLoop()
+{
+    AVCodecContext* enc = m_encoder.get();
+    AVPacketPtr packet = MakePacket();
+    auto drain = [&]() {
+        for (;;) {
+            int err = avcodec_receive_packet(enc, packet.get());
+            if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
+            if (err < 0) {
+                m_run.Fail(E_FAIL, "The video could not be encoded (" + AVErrorText(err) + ").");
+                return false;
+            }
+            HRESULT hr = m_output->Write(packet.get(), m_outputStream, enc->time_base);
+            if (FAILED(hr)) {
+                m_run.Fail(hr, "The video could not be written to " + m_output->Path() + ".");
+                return false;
+            }
+        }
+    };
+    bool ok = true;
+    while (ok) {
+        std::optional<AVFramePtr> frame = m_encode.Pop();
+        if (!frame) break;
+        if (m_quantiser > 0) (*frame)->quality = FF_QP2LAMBDA * m_quantiser;
+        int64_t index = (*frame)->pts;
+        int err = avcodec_send_frame(enc, frame->get());
+        if (err < 0) {
+            m_run.Fail(E_FAIL, "The video could not be encoded (" + AVErrorText(err) + ").");
+            break;
+        }
+        frame->reset();
+        ok = drain();
+        m_run.ReportProgress(0, GridTime(index + 1, m_rate));
+        if (m_run.Stopping()) break;
+    }
+    // Whatever happened, what was encoded is written out so the file stays whole.
+    if (avcodec_send_frame(enc, nullptr) >= 0) drain();
+}
