@@ -117,7 +117,8 @@ bool Soak(const Encoder& encoder, const std::string& binDir, const std::string& 
 {
     std::string path = binDir + "/" + encoder.file;
     HMODULE module = LoadLibrary(path.c_str());
-    auto registerServer = module ? reinterpret_cast<LPFNREGISTER>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+    auto registerServer =
+        module ? reinterpret_cast<LPFNREGISTER>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
     if (!registerServer || FAILED(registerServer())) {
         std::fprintf(stderr, "soak: cannot register %s\n", path.c_str());
         return false;
@@ -183,9 +184,10 @@ bool Soak(const Encoder& encoder, const std::string& binDir, const std::string& 
     double rss = ResidentMegabytes();
     int fds = OpenDescriptors();
     double growth = rss - rssAtTen;
-    std::printf("soak %s: %d jobs, RSS %.1f MB after 1, %.1f MB after 10, %.1f MB after %d (%+.1f MB), "
-                "descriptors %d -> %d\n",
-                encoder.name, jobs, rssAtOne, rssAtTen, rss, jobs, growth, fdsAtTen, fds);
+    std::printf(
+        "soak %s: %d jobs, RSS %.1f MB after 1, %.1f MB after 10, %.1f MB after %d (%+.1f MB), "
+        "descriptors %d -> %d\n",
+        encoder.name, jobs, rssAtOne, rssAtTen, rss, jobs, growth, fdsAtTen, fds);
     std::fflush(stdout);
     return growth < 5.0 && fds <= fdsAtTen;
 }

@@ -10,7 +10,8 @@ namespace {
 
 bool HasNetworkScheme(std::string_view href)
 {
-    while (!href.empty() && (href.front() == ' ' || href.front() == '\t' || href.front() == '\r' || href.front() == '\n'))
+    while (!href.empty() &&
+           (href.front() == ' ' || href.front() == '\t' || href.front() == '\r' || href.front() == '\n'))
         href.remove_prefix(1);
     size_t colon = href.find(':');
     if (colon == std::string_view::npos || colon < 2) return false;  // "C:" is a drive, not a scheme

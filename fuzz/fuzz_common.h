@@ -56,8 +56,8 @@ inline std::string ReadFile(const std::string& path)
     std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-    do {                      \
+#define FUZZ_CHECK(condition)                       \
+    do {                                            \
         if (!(condition)) ::fuzz::Fail(#condition); \
     } while (0)
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "media/source/source_reader.h"
 #include "media/pipeline/transcode_job.h"
+#include "media/source/source_reader.h"
 #include "win/files.h"
 #include "win/owned_files.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "media/source/source_reader.h"
 #include "media/pipeline/transcode_rules.h"
+#include "media/source/source_reader.h"
 
 namespace {
 

@@ -28,8 +28,8 @@ struct PswrightProbeResult {
     int width = 0;
     int height = 0;
     AVRational displayAspect{0, 1};  // the first video stream's shape as shown, 0 without video
-    int bitrate = 0;          // kbit/s of the whole file, 0 when unknown
-    int audioSampleRate = 0;  // the first audio stream's
+    int bitrate = 0;                 // kbit/s of the whole file, 0 when unknown
+    int audioSampleRate = 0;         // the first audio stream's
     std::string description;
 };
 

@@ -33,10 +33,7 @@ public:
         m_null = true;
     }
 
-    friend bool operator==(const BSTR& a, const BSTR& b)
-    {
-        return a.m_null == b.m_null && a.m_text == b.m_text;
-    }
+    friend bool operator==(const BSTR& a, const BSTR& b) { return a.m_null == b.m_null && a.m_text == b.m_text; }
 
 private:
     std::u16string m_text;
@@ -44,9 +41,18 @@ private:
 };
 
 // The Windows-named helpers, for code written in that style.
-inline BSTR SysAllocString(const char16_t* text) { return BSTR(text); }
-inline void SysFreeString(BSTR& s) { s.Clear(); }
-inline UINT SysStringLen(const BSTR& s) { return static_cast<UINT>(s.Length()); }
+inline BSTR SysAllocString(const char16_t* text)
+{
+    return BSTR(text);
+}
+inline void SysFreeString(BSTR& s)
+{
+    s.Clear();
+}
+inline UINT SysStringLen(const BSTR& s)
+{
+    return static_cast<UINT>(s.Length());
+}
 
 // UTF-8 <-> UTF-16. Bytes that are not UTF-8 become the lone surrogates U+DC80 to U+DCFF and
 // convert back to themselves, so any file name survives the round trip; other unpaired

@@ -63,4 +63,7 @@ struct IProvideClassInfo2 : IProvideClassInfo {
 
 // HIMETRIC from pixels at `dpi` logical pixels per inch, rounded as the control framework
 // does: (pixels * 2540 + dpi / 2) / dpi.
-constexpr LONG PixelsToHimetric(LONG pixels, LONG dpi) { return (pixels * 2540 + dpi / 2) / dpi; }
+constexpr LONG PixelsToHimetric(LONG pixels, LONG dpi)
+{
+    return (pixels * 2540 + dpi / 2) / dpi;
+}

@@ -46,7 +46,7 @@ struct DispMember {
     DISPID id;
     const char* name;
     DispKind kind;
-    VARTYPE result;  // VT_EMPTY for none; a property get's value type
+    VARTYPE result;                 // VT_EMPTY for none; a property get's value type
     std::vector<DispParam> params;  // for a put, the value is the last parameter
     const char* help;
     DispThunk thunk = nullptr;  // null in tables of interfaces we only call or receive
@@ -57,7 +57,7 @@ struct InterfaceInfo {
     GUID iid;
     const char* name;
     const char* doc;
-    bool dispatchOnly;  // a dispinterface (events); otherwise dual
+    bool dispatchOnly;                // a dispinterface (events); otherwise dual
     std::vector<DispMember> members;  // slot order
 
     // The first member with this id whose kind is allowed by the flags; null if none.
@@ -110,15 +110,15 @@ struct IDispatch : IUnknown {
     // Arguments in pParams->rgvarg are in reverse order. Errors: DISP_E_MEMBERNOTFOUND for an
     // unknown id or a kind the member lacks, DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH and
     // DISP_E_PARAMNOTFOUND (with *puArgErr the index in rgvarg), DISP_E_NONAMEDARGS.
-    virtual HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* pParams,
-                           VARIANT* pResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+    virtual HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* pParams, VARIANT* pResult,
+                           EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 };
 inline constexpr const GUID& IID_IDispatch = IDispatch::iid;
 
 // The table-driven Invoke: coerces the arguments, calls the member's thunk with `self`,
 // writes out-parameters and the result back.
-HRESULT InvokeFromTable(const InterfaceInfo& table, void* self, DISPID id, WORD flags,
-                        DISPPARAMS* pParams, VARIANT* pResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
+HRESULT InvokeFromTable(const InterfaceInfo& table, void* self, DISPID id, WORD flags, DISPPARAMS* pParams,
+                        VARIANT* pResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
 HRESULT GetIDsOfNamesFromTable(const InterfaceInfo& table, LPOLESTR* names, UINT count, DISPID* ids);
 
 // Implements IDispatch for a dual interface Iface from its table. Derive the implementation
@@ -144,8 +144,7 @@ public:
     {
         return GetIDsOfNamesFromTable(Self::DispatchTable(), names, count, ids);
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
-                   UINT* a) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a) override
     {
         return InvokeFromTable(Self::DispatchTable(), static_cast<Self*>(this), id, flags, p, r, e, a);
     }

@@ -35,8 +35,14 @@ constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 constexpr HRESULT MAKE_HRESULT(uint32_t sev, uint32_t fac, uint32_t code)
 {
     return static_cast<HRESULT>((sev << 31) | (fac << 16) | (code & 0xFFFF));
@@ -123,11 +129,9 @@ struct GUID {
 
     friend constexpr bool operator==(const GUID& a, const GUID& b)
     {
-        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
-            return false;
+        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
         for (int i = 0; i < 8; ++i)
-            if (a.Data4[i] != b.Data4[i])
-                return false;
+            if (a.Data4[i] != b.Data4[i]) return false;
         return true;
     }
     friend constexpr bool operator<(const GUID& a, const GUID& b)
@@ -189,8 +193,7 @@ constexpr bool Parse(std::string_view s, GUID& out)
 consteval GUID MakeGuid(const char* text)
 {
     GUID g;
-    if (!guid_detail::Parse(std::string_view(text), g))
-        throw "malformed GUID literal";
+    if (!guid_detail::Parse(std::string_view(text), g)) throw "malformed GUID literal";
     return g;
 }
 

@@ -200,10 +200,7 @@ public:
     ULONG AddRef() override { return m_outer ? m_outer->AddRef() : NonDelegatingAddRef(); }
     ULONG Release() override { return m_outer ? m_outer->Release() : NonDelegatingRelease(); }
 
-    IUnknown* ControllingUnknown() override
-    {
-        return m_outer ? m_outer : static_cast<IUnknown*>(&m_inner);
-    }
+    IUnknown* ControllingUnknown() override { return m_outer ? m_outer : static_cast<IUnknown*>(&m_inner); }
 
 private:
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv)

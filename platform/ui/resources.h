@@ -68,10 +68,10 @@ constexpr DWORD DLG_CAPTION = 0x0001;  // title bar
 constexpr DWORD DLG_SYSMENU = 0x0002;  // system menu and close box
 constexpr DWORD DLG_MINIMIZEBOX = 0x0004;
 constexpr DWORD DLG_MAXIMIZEBOX = 0x0080;  // with a resizable frame (no DLG_MODALFRAME)
-constexpr DWORD DLG_MODALFRAME = 0x0008;  // fixed, not resizable
-constexpr DWORD DLG_CHILD = 0x0010;       // a panel: created with CDialog::Create inside a parent
-constexpr DWORD DLG_APPWINDOW = 0x0020;   // shown in the task bar
-constexpr DWORD DLG_VISIBLE = 0x0040;     // a child panel shown at creation
+constexpr DWORD DLG_MODALFRAME = 0x0008;   // fixed, not resizable
+constexpr DWORD DLG_CHILD = 0x0010;        // a panel: created with CDialog::Create inside a parent
+constexpr DWORD DLG_APPWINDOW = 0x0020;    // shown in the task bar
+constexpr DWORD DLG_VISIBLE = 0x0040;      // a child panel shown at creation
 
 // A dialog template: size in dialog units, the font whose base units convert them, caption,
 // styles and items in creation (tab and z) order.

@@ -134,8 +134,8 @@ bool MessageQueue::Retrieve(MSG* out, const MessageFilter& filter, bool remove, 
             lock.lock();
             continue;
         }
-        auto posted = std::find_if(m_posted.begin(), m_posted.end(),
-                                   [&filter](const MSG& msg) { return filter.Accepts(msg); });
+        auto posted =
+            std::find_if(m_posted.begin(), m_posted.end(), [&filter](const MSG& msg) { return filter.Accepts(msg); });
         if (posted != m_posted.end()) {
             *out = *posted;
             if (remove) m_posted.erase(posted);
@@ -199,8 +199,7 @@ bool MessageQueue::SetTimer(HWND hwnd, uintptr_t* timerId, UINT elapseMs, TIMERP
 bool MessageQueue::KillTimer(HWND hwnd, uintptr_t id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    size_t removed =
-        std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+    size_t removed = std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
     if (!removed) return false;
     RearmTimerLocked();
     UpdateSignalLocked();
@@ -210,9 +209,8 @@ bool MessageQueue::KillTimer(HWND hwnd, uintptr_t id)
 bool MessageQueue::HasTimerProc(HWND hwnd, uintptr_t id, TIMERPROC proc)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& timer) {
-        return timer.hwnd == hwnd && timer.id == id && timer.proc == proc;
-    });
+    return std::any_of(m_timers.begin(), m_timers.end(),
+                       [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id && timer.proc == proc; });
 }
 
 size_t MessageQueue::PendingCount()

@@ -24,7 +24,10 @@ void* GetProcAddress(HMODULE module, const char* name)
     return symbol;
 }
 
-BOOL FreeLibrary(HMODULE module) { return ModuleFree(module); }
+BOOL FreeLibrary(HMODULE module)
+{
+    return ModuleFree(module);
+}
 
 DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size)
 {

@@ -129,7 +129,10 @@ private:
 
 thread_local ThreadQueue t_queue;
 
-MessageQueue& CurrentQueue() { return t_queue.Get(); }
+MessageQueue& CurrentQueue()
+{
+    return t_queue.Get();
+}
 
 LRESULT CallProcedure(const WindowRecord& window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -155,7 +158,10 @@ LRESULT DeliverSentMessage(const MSG& msg)
 
 }  // namespace win_detail
 
-DWORD GetCurrentThreadId() { return CurrentQueue().ThreadId(); }
+DWORD GetCurrentThreadId()
+{
+    return CurrentQueue().ThreadId();
+}
 
 HWND CreateMessageWindow(WNDPROC proc, void* context)
 {
@@ -176,7 +182,10 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Windows().Find(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd)
+{
+    return Windows().Find(hwnd) ? TRUE : FALSE;
+}
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 {
@@ -233,8 +242,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 {
     if (!msg) return FALSE;
     bool remove = (removeFlags & PM_REMOVE) != 0;
-    return CurrentQueue().Retrieve(msg, MessageFilter{hwnd, filterMin, filterMax}, remove,
-                                   Clock::time_point::min())
+    return CurrentQueue().Retrieve(msg, MessageFilter{hwnd, filterMin, filterMax}, remove, Clock::time_point::min())
                ? TRUE
                : FALSE;
 }
@@ -322,7 +330,10 @@ void PumpPendingMessages()
     }
 }
 
-int GetMessageQueueEventFd() { return CurrentQueue().EventFd(); }
+int GetMessageQueueEventFd()
+{
+    return CurrentQueue().EventFd();
+}
 
 std::thread StartThread(std::function<void()> body, DWORD* threadId)
 {

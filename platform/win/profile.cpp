@@ -27,7 +27,10 @@ struct Parsed {
     std::string_view value;  // key value, trimmed
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -220,8 +223,7 @@ std::string ProfileGet(const std::string& text, const std::string& section, cons
     return std::string(Parse(lines[at].body).value);
 }
 
-std::string ProfileSet(const std::string& text, const std::string& section, const std::string& key,
-                       const char* value)
+std::string ProfileSet(const std::string& text, const std::string& section, const std::string& key, const char* value)
 {
     // An empty key stands for "no key" here: the whole section goes.
     const char* keyOrNull = key.empty() ? nullptr : key.c_str();
@@ -274,8 +276,8 @@ std::string ProfileSet(const std::string& text, const std::string& section, cons
     return out;
 }
 
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                              DWORD size, const char* fileName)
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                              const char* fileName)
 {
     if (!buffer || size == 0) return 0;
     std::string text;

@@ -13,8 +13,8 @@
 // number of characters copied. Surrounding blanks of a value are dropped. A null key lists the
 // section's keys, a null section the sections' names, each NUL-terminated, with one more NUL
 // at the end (the count excludes that last one).
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                              DWORD size, const char* fileName);
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                              const char* fileName);
 // The value's leading integer (decimal; an optional sign), `defaultValue` when the key is
 // missing, 0 when the value does not start with a number.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
@@ -29,5 +29,4 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 // are not removed).
 std::string ProfileGet(const std::string& text, const std::string& section, const std::string& key,
                        const std::string& defaultValue, bool* found = nullptr);
-std::string ProfileSet(const std::string& text, const std::string& section, const std::string& key,
-                       const char* value);
+std::string ProfileSet(const std::string& text, const std::string& section, const std::string& key, const char* value);

@@ -91,23 +91,29 @@ intptr_t RunOpener(const std::string& target)
 
     ChildResult result = WaitForChild(pid, kOpenerTimeout);
     switch (result.state) {
-    case ChildResult::State::StillRunning:
-    case ChildResult::State::Unknown: return kSuccess;
-    case ChildResult::State::Signalled: return SE_ERR_NOASSOC;
-    case ChildResult::State::Exited: break;
+        case ChildResult::State::StillRunning:
+        case ChildResult::State::Unknown:
+            return kSuccess;
+        case ChildResult::State::Signalled:
+            return SE_ERR_NOASSOC;
+        case ChildResult::State::Exited:
+            break;
     }
     // xdg-open: 0 done, 1 bad arguments, 2 no such file, 3 no tool for it, 4 the action failed.
     switch (result.exitCode) {
-    case 0: return kSuccess;
-    case 2: return SE_ERR_FNF;
-    default: return SE_ERR_NOASSOC;
+        case 0:
+            return kSuccess;
+        case 2:
+            return SE_ERR_FNF;
+        default:
+            return SE_ERR_NOASSOC;
     }
 }
 
 }  // namespace
 
-HINSTANCE_RESULT ShellExecute(HWND, const char* verb, const char* file, const char* parameters,
-                              const char* directory, int)
+HINSTANCE_RESULT ShellExecute(HWND, const char* verb, const char* file, const char* parameters, const char* directory,
+                              int)
 {
     if (!file || !*file) return SE_ERR_FNF;
     std::string_view action = verb && *verb ? verb : "open";
@@ -115,8 +121,7 @@ HINSTANCE_RESULT ShellExecute(HWND, const char* verb, const char* file, const ch
     if (SameWord(action, "open")) {
         // The opener takes one argument: `parameters` have nowhere to go and are not used.
         (void)parameters;
-        if (LooksLikeUrl(target) && !FileExists(ResolvePath(target, directory)))
-            return RunOpener(target);
+        if (LooksLikeUrl(target) && !FileExists(ResolvePath(target, directory))) return RunOpener(target);
         target = ResolvePath(target, directory);
         if (intptr_t missing = CheckExists(target, false)) return missing;
         return RunOpener(target);

@@ -112,7 +112,7 @@ BOOL GetVersionEx(OSVERSIONINFO* info)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    utsname names {};
+    utsname names{};
     if (::uname(&names) != 0) return FailFromErrno();
     unsigned major = 0, minor = 0, patch = 0;
     std::sscanf(names.release, "%u.%u.%u", &major, &minor, &patch);
@@ -177,8 +177,13 @@ std::vector<std::string> PowerOffCommand(PowerOffMethod method, bool force)
     switch (method) {
         case PowerOffMethod::Logind:
             // Not interactive: no password prompt stands between the request and its answer.
-            return {"dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.login1",
-                    "/org/freedesktop/login1", "org.freedesktop.login1.Manager.PowerOff", "boolean:false"};
+            return {"dbus-send",
+                    "--system",
+                    "--print-reply",
+                    "--dest=org.freedesktop.login1",
+                    "/org/freedesktop/login1",
+                    "org.freedesktop.login1.Manager.PowerOff",
+                    "boolean:false"};
         case PowerOffMethod::Systemctl:
             if (force) return {"systemctl", "poweroff", "--ignore-inhibitors"};
             return {"systemctl", "poweroff"};
@@ -194,8 +199,7 @@ UINT WinExec(const char* commandLine, UINT)
 {
     if (!commandLine) return ERROR_FILE_NOT_FOUND;
     bool written = false;
-    if (LogShutdownRequest(std::string("WinExec ") + commandLine, &written))
-        return written ? kWinExecStarted : 0;
+    if (LogShutdownRequest(std::string("WinExec ") + commandLine, &written)) return written ? kWinExecStarted : 0;
 
     std::vector<std::string> argv = SplitOnBlanks(commandLine);
     if (argv.empty()) return ERROR_FILE_NOT_FOUND;
@@ -204,13 +208,20 @@ UINT WinExec(const char* commandLine, UINT)
     pid_t pid = 0;
     int error = SpawnProcess(argv, &pid);
     switch (error) {
-    case 0: ReapLater(pid); return kWinExecStarted;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_FORMAT;
-    case ENOMEM:
-    case EAGAIN: return 0;
-    default: return ErrorFromErrno(error) <= 31 ? ErrorFromErrno(error) : ERROR_GEN_FAILURE;
+        case 0:
+            ReapLater(pid);
+            return kWinExecStarted;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case ENOEXEC:
+            return ERROR_BAD_FORMAT;
+        case ENOMEM:
+        case EAGAIN:
+            return 0;
+        default:
+            return ErrorFromErrno(error) <= 31 ? ErrorFromErrno(error) : ERROR_GEN_FAILURE;
     }
 }
 
@@ -222,9 +233,15 @@ void OutputDebugStringA(const char* text)
     std::fflush(stderr);
 }
 
-void OutputDebugString(const std::string& text) { OutputDebugStringA(text.c_str()); }
+void OutputDebugString(const std::string& text)
+{
+    OutputDebugStringA(text.c_str());
+}
 
-time_t WallClockSeconds() { return std::time(nullptr); }
+time_t WallClockSeconds()
+{
+    return std::time(nullptr);
+}
 
 HDC GetDC(HWND hwnd)
 {
@@ -233,16 +250,23 @@ HDC GetDC(HWND hwnd)
     return &g_screen;
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc == &g_screen ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc)
+{
+    return dc == &g_screen ? 1 : 0;
+}
 
 int GetDeviceCaps(HDC dc, int index)
 {
     if (dc != &g_screen) return 0;
     switch (index) {
-    case BITSPIXEL: return g_bitsPerPixel.load();
-    case LOGPIXELSX: return g_dpiX.load();
-    case LOGPIXELSY: return g_dpiY.load();
-    default: return 0;
+        case BITSPIXEL:
+            return g_bitsPerPixel.load();
+        case LOGPIXELSX:
+            return g_dpiX.load();
+        case LOGPIXELSY:
+            return g_dpiY.load();
+        default:
+            return 0;
     }
 }
 

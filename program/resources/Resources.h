@@ -8,6 +8,6 @@ void RegisterProgramResources();
 void RegisterMainWindowTemplates();  // 102 (main window) and 100 (About box)
 void RegisterPanelTemplates();       // 162 to 165 (the four format panels), 166 (custom profile)
 void RegisterWaitAndEndTemplates();  // 139 (please wait), 161 (shut-down), 169 (completed)
-void RegisterMenuTemplates();      // 140 (the source list's context menu)
+void RegisterMenuTemplates();        // 140 (the source list's context menu)
 void RegisterStringTable();
 void RegisterIcons();

@@ -1,9 +1,9 @@
 #include "settings/ConverterSettings.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 #include "win/profile.h"
@@ -73,10 +73,19 @@ double ReadRealSetting(const char* section, const char* key, double defaultValue
     return strtod_l(text.c_str(), nullptr, CLocale());
 }
 
-std::string ConverterSettings::FilePath() { return GetSettingsDirectory() + "param.ini"; }
+std::string ConverterSettings::FilePath()
+{
+    return GetSettingsDirectory() + "param.ini";
+}
 
-void ConverterSettings::Load() { LoadFrom(FilePath()); }
-void ConverterSettings::Save() const { SaveTo(FilePath()); }
+void ConverterSettings::Load()
+{
+    LoadFrom(FilePath());
+}
+void ConverterSettings::Save() const
+{
+    SaveTo(FilePath());
+}
 
 void ConverterSettings::LoadFrom(const std::string& path)
 {

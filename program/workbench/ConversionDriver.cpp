@@ -130,8 +130,8 @@ PathExistsFn CConversionDriver::ExistsForEntry(const SourceItem& entry) const
 
 std::string CConversionDriver::MakeOutputName(const SourceItem& entry) const
 {
-    return ::MakeOutputName(m_dlg.m_strOutputPath, entry.strSourcePath, m_dlg.m_nFormatIndex,
-                            theSettings.Mpeg.MPEGType, ExistsForEntry(entry));
+    return ::MakeOutputName(m_dlg.m_strOutputPath, entry.strSourcePath, m_dlg.m_nFormatIndex, theSettings.Mpeg.MPEGType,
+                            ExistsForEntry(entry));
 }
 
 std::string CConversionDriver::MakeDiscOutputName(const SourceItem& entry, bool laterClip) const

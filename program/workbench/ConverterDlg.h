@@ -54,8 +54,8 @@ public:
     CImageList m_StatusImageList;
     int m_nSelectedIndex = -1;
 
-    CListCtrl m_VideoList;     // 1010
-    CCaptionProgress m_Progress;  // 1031
+    CListCtrl m_VideoList;            // 1010
+    CCaptionProgress m_Progress;      // 1031
     CCaptionProgress m_ListProgress;  // the whole list's bar
     CIconButton m_btnAdd, m_btnRemove, m_btnConvert, m_btnAbout, m_btnHome, m_btnHelp, m_btnExit, m_btnBrowse;
 

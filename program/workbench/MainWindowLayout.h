@@ -16,11 +16,11 @@ class CListCtrl;
 // How a control follows the client area's growth.
 enum LayoutAnchor : unsigned {
     kAnchorNone = 0,
-    kMoveX = 1,    // keeps its distance to the right edge
-    kMoveY = 2,    // keeps its distance to the bottom edge
-    kGrowX = 4,    // takes the extra width
-    kGrowY = 8,    // takes the extra height
-    kCentreX = 16, // moves by half the extra width
+    kMoveX = 1,     // keeps its distance to the right edge
+    kMoveY = 2,     // keeps its distance to the bottom edge
+    kGrowX = 4,     // takes the extra width
+    kGrowY = 8,     // takes the extra height
+    kCentreX = 16,  // moves by half the extra width
 };
 
 // The place of a control laid out at `base` once the client area is `dx` wider and `dy`

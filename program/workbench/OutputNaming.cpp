@@ -127,9 +127,8 @@ std::string MakeOutputName(const std::string& folder, const std::string& sourceP
     return name;
 }
 
-std::string MakeDiscOutputName(const std::string& folder, const std::string& sourcePath, int currentClip,
-                               int clipCount, bool laterClip, int cdType, int isSplitSize, int& counter,
-                               const PathExistsFn& exists)
+std::string MakeDiscOutputName(const std::string& folder, const std::string& sourcePath, int currentClip, int clipCount,
+                               bool laterClip, int cdType, int isSplitSize, int& counter, const PathExistsFn& exists)
 {
     const std::string stem = FolderPrefix(folder) + OutputBaseName(sourcePath) + DiscSuffixOf(cdType);
     const std::string extension = ".mpg";

@@ -51,8 +51,8 @@ std::string MakeOutputName(const std::string& folder, const std::string& sourceP
 // clip (laterClip false) resets `counter` and numbers the name until no file that any clip of
 // the entry writes under that number exists; later clips reuse the number the first one
 // chose, without looking at the disk.
-std::string MakeDiscOutputName(const std::string& folder, const std::string& sourcePath, int currentClip,
-                               int clipCount, bool laterClip, int cdType, int isSplitSize, int& counter,
+std::string MakeDiscOutputName(const std::string& folder, const std::string& sourcePath, int currentClip, int clipCount,
+                               bool laterClip, int cdType, int isSplitSize, int& counter,
                                const PathExistsFn& exists = PathExists);
 
 // The program-wide disc name counter (0 at start), shared by every disc job so that all clips

@@ -5,8 +5,8 @@
 #include "settings/ConverterSettings.h"
 #include "ui/msgbox.h"
 #include "win/shell.h"
-#include "workbench/OpenAddress.h"
 #include "workbench/CompletedDlg.h"
+#include "workbench/OpenAddress.h"
 #include "workbench/ShutdownDlg.h"
 
 CString MakeCompletedMessage(const std::string& outputFolder, int converted, int failed)

@@ -18,9 +18,9 @@ enum SourceStatus : int {
 struct SourceItem {
     int nStatus = kStatusWaiting;
     std::string strSourcePath;
-    double dDuration = 0.0;  // seconds, from the probe
+    double dDuration = 0.0;   // seconds, from the probe
     double dFrameRate = 0.0;  // frames per second, from the probe (0: not known)
-    int nCurrentClip = 1;    // 1-based clip of a split disc job
+    int nCurrentClip = 1;     // 1-based clip of a split disc job
     int nClipCount = 1;
 
     // Why the entry failed, or where its stopped job stopped and what it kept: the row's tip,

@@ -47,8 +47,8 @@ void CSourceList::Add()
 
     // The chosen names come from GetPathNames, with no buffer to limit how many: a fixed
     // buffer refused a pick of a few dozen files without a word.
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
-                       kFileFilter, &m_dlg);
+    CFileDialog dialog(TRUE, nullptr, nullptr,
+                       OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER, kFileFilter, &m_dlg);
     dialog.m_ofn.lpstrTitle = kFileTitle;
     dialog.m_ofn.lpstrFile = nullptr;
     dialog.m_ofn.nMaxFile = 0;

@@ -4,8 +4,8 @@
 
 #include "com/factory.h"
 #include "com/moniker.h"
-#include "media/devices/compressor.h"
 #include "media/core/property_frame.h"
+#include "media/devices/compressor.h"
 #include "win/system.h"
 
 namespace {

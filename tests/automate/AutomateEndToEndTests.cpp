@@ -294,16 +294,15 @@ TEST(AutomateCommand, RiffwrightDefaultsAndPersistedExtent)
 TEST(AutomateCommand, RiffwrightListsTheCompressorsAndFindsTheSpecialOnes)
 {
     TempDir dir;
-    RunResult r = RunAutomate(dir, {"--register", RIFFWRIGHT_PATH, "Riffwright.RiffwrightObj", "call",
-                                    "ListAVICompressionCodecs(0)", "call", "ListAVICompressionCodecs(1)", "get",
-                                    "CodecCount(0)", "get", "CodecCount(1)", "call", "FindSpecialCodec(\"mp3\")",
-                                    "call", "FindSpecialCodec(\"divx\")"});
+    RunResult r = RunAutomate(
+        dir, {"--register", RIFFWRIGHT_PATH, "Riffwright.RiffwrightObj", "call", "ListAVICompressionCodecs(0)", "call",
+              "ListAVICompressionCodecs(1)", "get", "CodecCount(0)", "get", "CodecCount(1)", "call",
+              "FindSpecialCodec(\"mp3\")", "call", "FindSpecialCodec(\"divx\")"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Each list: the no-compression entry, then every compressor this FFmpeg offers.
     const size_t audio = AvailableCompressors(CLSID_AudioCompressorCategory).size() + 1;
     const size_t video = AvailableCompressors(CLSID_VideoCompressorCategory).size() + 1;
-    EXPECT_EQ(r.out, "CodecCount = " + std::to_string(audio) + "\n" +
-                         "CodecCount = " + std::to_string(video) + "\n" +
+    EXPECT_EQ(r.out, "CodecCount = " + std::to_string(audio) + "\n" + "CodecCount = " + std::to_string(video) + "\n" +
                          "out[1] = \"@device:cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\\\85MPEG Layer-3\"\n"
                          "out[1] = \"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\\\divx\"\n");
 }

@@ -101,8 +101,10 @@ TEST(BatchOutput, WritesTheFourJsonLines)
 {
     EXPECT_EQ(JsonStart("/v/a.wmv", "/o/a_ToWmv.wmv"),
               R"({"event":"start","file":"/v/a.wmv","output":"/o/a_ToWmv.wmv"})");
-    EXPECT_EQ(JsonProgress("a.wmv", 42.25, 87.14, 71.6), R"({"event":"progress","file":"a.wmv","percent":42.2,"fps":87.1,"eta":72})");
-    EXPECT_EQ(JsonProgress("a.wmv", 0, 0, std::nullopt), R"({"event":"progress","file":"a.wmv","percent":0.0,"fps":0.0,"eta":null})");
+    EXPECT_EQ(JsonProgress("a.wmv", 42.25, 87.14, 71.6),
+              R"({"event":"progress","file":"a.wmv","percent":42.2,"fps":87.1,"eta":72})");
+    EXPECT_EQ(JsonProgress("a.wmv", 0, 0, std::nullopt),
+              R"({"event":"progress","file":"a.wmv","percent":0.0,"fps":0.0,"eta":null})");
     EXPECT_EQ(JsonDone("a.wmv", "o.wmv", 12.345), R"({"event":"done","file":"a.wmv","output":"o.wmv","seconds":12.3})");
     EXPECT_EQ(JsonFailed("a.wmv", "bad"), R"({"event":"failed","file":"a.wmv","error":"bad"})");
     // Names are the user's: every character that JSON reserves is escaped.
@@ -113,7 +115,8 @@ TEST(BatchOutput, TerminalLinesShowNamePercentRateAndTimeLeft)
 {
     EXPECT_EQ(TerminalFileLine("/videos/holiday.wmv", 42.34, 87.1, 72, 14),
               "holiday.wmv      42.3%    87.1 fps  0:01:12 left");
-    EXPECT_EQ(TerminalFileLine("/v/a-very-long-name.wmv", 5, 1, std::nullopt, 10), "...ame.wmv    5.0%     1.0 fps  --:--:-- left");
+    EXPECT_EQ(TerminalFileLine("/v/a-very-long-name.wmv", 5, 1, std::nullopt, 10),
+              "...ame.wmv    5.0%     1.0 fps  --:--:-- left");
     EXPECT_EQ(TerminalTotalLine(3, 1, 8, 37.5, 3661), "Total: 3 of 8 done, 1 failed  37.5%  1:01:01 left");
     EXPECT_EQ(TerminalTotalLine(0, 0, 2, 0, std::nullopt), "Total: 0 of 2 done  0.0%  --:--:-- left");
 }
@@ -121,7 +124,7 @@ TEST(BatchOutput, TerminalLinesShowNamePercentRateAndTimeLeft)
 TEST(BatchSettings, FindsCompressorsByAUniquePartOfTheirName)
 {
     const std::vector<std::string> names = {"<<< No compression >>>", "Cinepak Codec", "DivX MPEG-4 Codec",
-                                            "Xvid MPEG-4 Codec", "MPEG Layer-3", "MPEG Layer-2"};
+                                            "Xvid MPEG-4 Codec",      "MPEG Layer-3",  "MPEG Layer-2"};
     const struct {
         const char* query;
         int index;

@@ -3,8 +3,8 @@
 // several files at once in every format, and a batch spread by GNU parallel. Outputs are read
 // by ffprobe and decoded whole by the ffmpeg command line, never by our own code.
 #include <fcntl.h>
-#include <pty.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -88,8 +88,8 @@ protected:
     void ExpectDecodesCleanly(const std::string& path)
     {
         SCOPED_TRACE(path);
-        media_tools::ToolResult r =
-            media_tools::Run({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, m_dir.Path().string());
+        media_tools::ToolResult r = media_tools::Run(
+            {FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, m_dir.Path().string());
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_GT(fs::file_size(path), 0u);
@@ -135,11 +135,17 @@ TEST_F(BatchRun, ExitStatusTellsHowTheBatchWent)
          {"cannot create the output folder " + good + "/out/"}},
         {"unknown format", Command({"--format", "mov", good}), 2, {"unknown format 'mov'"}},
         {"unknown option", Command({"--format", "wmv", "--speed", good}), 2, {"unknown option '--speed'"}},
-        {"no settings file", {BATCH_PATH, "--settings", m_dir.File("none.ini"), "--format", "wmv", good}, 2,
+        {"no settings file",
+         {BATCH_PATH, "--settings", m_dir.File("none.ini"), "--format", "wmv", good},
+         2,
          {"cannot read the settings file"}},
-        {"unknown compressor", Command({"--format", "avi", "--video-codec", "theora", good}), 2,
+        {"unknown compressor",
+         Command({"--format", "avi", "--video-codec", "theora", good}),
+         2,
          {"no video compressor is named like 'theora'"}},
-        {"unlisted profile", Command({"--format", "wmv", "--profile", "999", good}), 2,
+        {"unlisted profile",
+         Command({"--format", "wmv", "--profile", "999", good}),
+         2,
          {"there is no WMV profile 999"}},
     };
     for (const auto& c : cases) {
@@ -149,8 +155,7 @@ TEST_F(BatchRun, ExitStatusTellsHowTheBatchWent)
         for (const std::string& part : c.stderrHas) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
     }
     // The unreadable files did not keep the others from converting (twice: two runs).
-    EXPECT_EQ(FilesIn(Out()),
-              (std::set<std::string>{"good_ToWmv.wmv", "good_ToWmv_1.wmv", "other_ToWmv.wmv"}));
+    EXPECT_EQ(FilesIn(Out()), (std::set<std::string>{"good_ToWmv.wmv", "good_ToWmv_1.wmv", "other_ToWmv.wmv"}));
 }
 
 TEST_F(BatchRun, JsonLinesTellEveryFilesStory)
@@ -221,8 +226,8 @@ TEST_F(BatchRun, NamesOutputsAsTheProgramDoes)
             before.insert(name);
         }
         const std::string source = Source(c.duration > 10 ? "long-60s.wmv" : "wmv2-wmav2.wmv", c.source);
-        std::vector<std::string> argv = {BATCH_PATH, "--settings", Settings(), "--out", out, "--quiet",
-                                         "--format", c.format};
+        std::vector<std::string> argv = {BATCH_PATH, "--settings", Settings(), "--out",
+                                         out,        "--quiet",    "--format", c.format};
         if (c.pal) argv.insert(argv.end(), {"--tv", "pal"});
         if (c.splitMBytes > 0) argv.insert(argv.end(), {"--split", std::to_string(c.splitMBytes)});
         argv.push_back(source);
@@ -243,8 +248,8 @@ TEST_F(BatchRun, ASecondRunAndARepeatedFileGetNumberedNames)
     // The same file twice, both at once: a name given to a running job is taken.
     Result r = Run(Command({"--format", "wmv", "--quiet", "--jobs", "2", source, source}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(FilesIn(Out()), (std::set<std::string>{"clip_ToWmv.wmv", "clip_ToWmv_1.wmv", "clip_ToWmv_2.wmv",
-                                                      "clip_ToWmv_3.wmv"}));
+    EXPECT_EQ(FilesIn(Out()),
+              (std::set<std::string>{"clip_ToWmv.wmv", "clip_ToWmv_1.wmv", "clip_ToWmv_2.wmv", "clip_ToWmv_3.wmv"}));
     for (const std::string& name : FilesIn(Out())) ExpectDecodesCleanly(Out() + name);
 }
 
@@ -261,8 +266,8 @@ TEST_F(BatchRun, ConvertsSeveralFilesAtOnceInEveryFormat)
     for (const char* format : {"avi", "mpeg1", "svcd", "wmv"}) {
         SCOPED_TRACE(format);
         const std::string out = m_dir.File(std::string("out-") + format) + "/";
-        std::vector<std::string> argv = {BATCH_PATH, "--settings", Settings(), "--out", out, "--quiet",
-                                         "--jobs", "4", "--format", format};
+        std::vector<std::string> argv = {BATCH_PATH, "--settings", Settings(), "--out",    out,
+                                         "--quiet",  "--jobs",     "4",        "--format", format};
         argv.insert(argv.end(), sources.begin(), sources.end());
         Result r = Run(argv);
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -283,8 +288,7 @@ TEST_F(BatchRun, CtrlCStopsTheRunningJobsAndRemovesWhatTheyWrote)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, m_dir.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, m_dir.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -333,8 +337,8 @@ TEST_F(BatchRun, CtrlCStopsTheRunningJobsAndRemovesWhatTheyWrote)
 TEST_F(BatchRun, SpreadsOverGnuParallel)
 {
     if (access(PARALLEL_PATH, X_OK) != 0) GTEST_SKIP() << "GNU parallel is not installed";
-    std::vector<std::string> argv = {PARALLEL_PATH, "-j2", BATCH_PATH, "--settings", Settings(), "--format", "wmv",
-                                     "--quiet", "--out", Out(), "{}", ":::"};
+    std::vector<std::string> argv = {PARALLEL_PATH, "-j2",     BATCH_PATH, "--settings", Settings(), "--format",
+                                     "wmv",         "--quiet", "--out",    Out(),        "{}",       ":::"};
     const char* fixtures[] = {"wmv2-wmav2.wmv", "wmv1-wmav1.wmv", "msmpeg4.asf"};
     for (int i = 0; i < 3; ++i) argv.push_back(Source(fixtures[i], "p" + std::to_string(i) + ".wmv"));
     Result r = Run(argv);
@@ -373,7 +377,8 @@ TEST_F(BatchRun, ShowsProgressLinesOnATerminal)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 
-    const std::regex fileLine(R"((first|second)\.wmv +[0-9]+\.[0-9]% +[0-9]+\.[0-9] fps  ([0-9]+:[0-9]{2}:[0-9]{2}|--:--:--) left)");
+    const std::regex fileLine(
+        R"((first|second)\.wmv +[0-9]+\.[0-9]% +[0-9]+\.[0-9] fps  ([0-9]+:[0-9]{2}:[0-9]{2}|--:--:--) left)");
     const std::regex totalLine(R"(Total: [0-2] of 2 done  [0-9]+\.[0-9]%  ([0-9]+:[0-9]{2}:[0-9]{2}|--:--:--) left)");
     EXPECT_TRUE(std::regex_search(out, fileLine)) << out;
     EXPECT_TRUE(std::regex_search(out, totalLine)) << out;

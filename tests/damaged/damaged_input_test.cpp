@@ -200,8 +200,7 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
         std::string text;
-        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR)
-            text = params->rgvarg[0].bstrVal.ToUtf8();
+        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR) text = params->rgvarg[0].bstrVal.ToUtf8();
         events.push_back({id, text});
         return S_OK;
     }
@@ -237,10 +236,10 @@ HRESULT CallByName(IDispatch* object, const char* name)
 }
 
 struct JobResult {
-    bool ended = false;     // Complete arrived within the time
-    bool errored = false;   // an Error came first
-    std::string trace;      // the events as they came
-    long packets = 0;       // what the output holds, read by ffprobe
+    bool ended = false;    // Complete arrived within the time
+    bool errored = false;  // an Error came first
+    std::string trace;     // the events as they came
+    long packets = 0;      // what the output holds, read by ffprobe
 };
 
 JobResult RunJob(const Encoder& encoder, const std::string& source, const std::string& output, double endTime,
@@ -395,7 +394,7 @@ struct Case {
 const std::string kBase = "wmv2-wmav2.wmv";
 
 std::function<std::string(const TempDir&, std::string*)> Damaged(const char* name,
-                                                                  std::function<std::string(const std::string&)> damage)
+                                                                 std::function<std::string(const std::string&)> damage)
 {
     return [name, damage](const TempDir& dir, std::string*) {
         std::string path = dir.File(name);
@@ -405,7 +404,7 @@ std::function<std::string(const TempDir&, std::string*)> Damaged(const char* nam
 }
 
 std::function<std::string(const TempDir&, std::string*)> Playlist(const char* name,
-                                                                   std::function<std::string(const TempDir&)> text)
+                                                                  std::function<std::string(const TempDir&)> text)
 {
     return [name, text](const TempDir& dir, std::string*) {
         std::string path = dir.File(name);
@@ -480,49 +479,47 @@ const Case kCases[] = {
      true},
     {"PlaylistOfItself",
      Playlist("loop.asx", [](const TempDir&) { return Asx("<Entry><Ref href=\"loop.asx\"/></Entry>"); })},
-    {"PlaylistsOfEachOther",
-     Playlist("ping.asx",
-              [](const TempDir& dir) {
-                  WriteBytes(dir.File("pong.asx"), Asx("<Entry><Ref href=\"ping.asx\"/></Entry>"));
-                  return Asx("<Entry><Ref href=\"pong.asx\"/></Entry>");
-              })},
+    {"PlaylistsOfEachOther", Playlist("ping.asx",
+                                      [](const TempDir& dir) {
+                                          WriteBytes(dir.File("pong.asx"),
+                                                     Asx("<Entry><Ref href=\"ping.asx\"/></Entry>"));
+                                          return Asx("<Entry><Ref href=\"pong.asx\"/></Entry>");
+                                      })},
     {"PlaylistOfMissingFile",
      Playlist("missing.asx", [](const TempDir&) { return Asx("<Entry><Ref href=\"missing.wmv\"/></Entry>"); })},
-    {"PlaylistOfUrls",
-     Playlist("urls.asx",
-              [](const TempDir& dir) {
-                  // The clip exists at the path the URLs carry: neither may reach it.
-                  std::string clip = dir.File("x.wmv");
-                  fs::copy_file(Fixture(kBase), clip);
-                  return Asx("<Entry><Ref href=\"http://localhost" + clip + "\"/><Ref href=\"http://" + clip +
-                             "\"/><Ref href=\"mms://localhost" + clip + "\"/></Entry>");
-              })},
+    {"PlaylistOfUrls", Playlist("urls.asx",
+                                [](const TempDir& dir) {
+                                    // The clip exists at the path the URLs carry: neither may reach it.
+                                    std::string clip = dir.File("x.wmv");
+                                    fs::copy_file(Fixture(kBase), clip);
+                                    return Asx("<Entry><Ref href=\"http://localhost" + clip +
+                                               "\"/><Ref href=\"http://" + clip + "\"/><Ref href=\"mms://localhost" +
+                                               clip + "\"/></Entry>");
+                                })},
     {"PlaylistOfDeviceZero",
      Playlist("zero.asx", [](const TempDir&) { return Asx("<Entry><Ref href=\"/dev/zero\"/></Entry>"); })},
-    {"PlaylistOfFifo",
-     Playlist("fifo.asx",
-              [](const TempDir& dir) {
-                  EXPECT_EQ(mkfifo(dir.File("fifo.wmv").c_str(), 0600), 0);
-                  return Asx("<Entry><Ref href=\"fifo.wmv\"/></Entry>");
-              })},
-    {"PlaylistDeeplyNested",
-     Playlist("deep.asx",
-              [](const TempDir&) {
-                  std::string open, close;
-                  for (int i = 0; i < 100000; ++i) {
-                      open += "<Entry>";
-                      close += "</Entry>";
-                  }
-                  return Asx(open + "<Ref href=\"x.wmv\"/>" + close);
-              })},
-    {"Playlist50MB",
-     Playlist("big.asx",
-              [](const TempDir&) {
-                  std::string body;
-                  body.reserve(50u << 20);
-                  while (body.size() < (50u << 20)) body += "<Entry><Ref href=\"missing.wmv\"/></Entry>\n";
-                  return Asx(body + "<Entry><Ref href=\"" + Fixture(kBase) + "\"/></Entry>");
-              })},
+    {"PlaylistOfFifo", Playlist("fifo.asx",
+                                [](const TempDir& dir) {
+                                    EXPECT_EQ(mkfifo(dir.File("fifo.wmv").c_str(), 0600), 0);
+                                    return Asx("<Entry><Ref href=\"fifo.wmv\"/></Entry>");
+                                })},
+    {"PlaylistDeeplyNested", Playlist("deep.asx",
+                                      [](const TempDir&) {
+                                          std::string open, close;
+                                          for (int i = 0; i < 100000; ++i) {
+                                              open += "<Entry>";
+                                              close += "</Entry>";
+                                          }
+                                          return Asx(open + "<Ref href=\"x.wmv\"/>" + close);
+                                      })},
+    {"Playlist50MB", Playlist("big.asx",
+                              [](const TempDir&) {
+                                  std::string body;
+                                  body.reserve(50u << 20);
+                                  while (body.size() < (50u << 20))
+                                      body += "<Entry><Ref href=\"missing.wmv\"/></Entry>\n";
+                                  return Asx(body + "<Entry><Ref href=\"" + Fixture(kBase) + "\"/></Entry>");
+                              })},
 };
 
 class DamagedInput : public testing::TestWithParam<const Case*> {};

@@ -28,8 +28,8 @@ protected:
     double StreamEnd(const std::string& path, const char* kind)
     {
         media_tools::ToolResult r =
-            media_tools::Run({FFPROBE_PATH, "-v", "error", "-select_streams", std::string(kind) + ":0",
-                              "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+            media_tools::Run({FFPROBE_PATH, "-v", "error", "-select_streams", std::string(kind) + ":0", "-show_entries",
+                              "packet=pts_time,duration_time", "-of", "csv=p=0", path},
                              m_dir.Path().string());
         double end = 0.0;
         size_t at = 0;
@@ -46,16 +46,16 @@ protected:
     // A full decode that must print nothing.
     std::string DecodeErrors(const std::string& path)
     {
-        media_tools::ToolResult r =
-            media_tools::Run({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, m_dir.Path().string());
+        media_tools::ToolResult r = media_tools::Run(
+            {FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, m_dir.Path().string());
         return r.exitCode == 0 ? r.err : "exit " + std::to_string(r.exitCode) + ": " + r.err;
     }
     // The first picture of `path` as ffmpeg converts it to BGR24.
     std::string FirstPicture(const std::string& path)
     {
-        media_tools::ToolResult r = media_tools::Run(
-            {FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"},
-            m_dir.Path().string());
+        media_tools::ToolResult r = media_tools::Run({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-frames:v",
+                                                      "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"},
+                                                     m_dir.Path().string());
         return r.out;
     }
 };
@@ -83,9 +83,12 @@ TEST_P(OddSizeTest, UncompressedKeepsTheExactSizeAndEveryPixel)
     // A detailed still (pattern with noise) scaled to the odd size; FFV1 takes any size.
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=352x264:rate=25:duration=0.04,noise=alls=20,scale=" + size,
                         "-frames:v", "1", Out("still.png")}));
-    ASSERT_TRUE(Ffmpeg({"-loop", "1", "-framerate", "25", "-t", "0.6", "-i", Out("still.png"), "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=44100:duration=0.6", "-ac", "2", "-c:v", "ffv1", "-pix_fmt",
-                        "yuv420p", "-c:a", "wmav2", source}));
+    ASSERT_TRUE(Ffmpeg({"-loop",    "1",       "-framerate", "25",
+                        "-t",       "0.6",     "-i",         Out("still.png"),
+                        "-f",       "lavfi",   "-i",         "sine=frequency=440:sample_rate=44100:duration=0.6",
+                        "-ac",      "2",       "-c:v",       "ffv1",
+                        "-pix_fmt", "yuv420p", "-c:a",       "wmav2",
+                        source}));
     Job job{source, Out("odd.avi")};
     ASSERT_TRUE(Convert(job).completed);
     ASSERT_EQ(Count("Error"), 0u) << m_events.back().errorMessage;
@@ -124,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OddSizeTest,
 TEST_F(ShapeLengthTest, CompressorsKeepAnOddSizeOrPassThePictureUncompressed)
 {
     std::string source = Out("odd.wmv");
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=352x264:rate=25:duration=0.6,scale=351:263", "-c:v",
-                        "ffv1", source}));
+    ASSERT_TRUE(Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=352x264:rate=25:duration=0.6,scale=351:263", "-c:v", "ffv1", source}));
     const std::pair<std::string, const char*> cases[] = {{kDivx, "mpeg4"}, {kVideoCategory + "h264", "rawvideo"}};
     for (const auto& [video, codec] : cases) {
         Job job{source, Out("odd.avi"), video, kMp3};

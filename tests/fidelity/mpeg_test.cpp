@@ -83,8 +83,9 @@ protected:
         if (dvd) {
             // The authoring tools' own multiplexer makes the program stream that is checked.
             result = m_dir.File(std::string(c.name) + "_dvd.mpg");
-            ::ToolResult mplex = RunTool({MPLEX_PATH, "-f", "8", "-o", result, m_dir.File(std::string(c.name) + "_vid.mpg"),
-                                        m_dir.File(std::string(c.name) + "_aud.mpg")});
+            ::ToolResult mplex =
+                RunTool({MPLEX_PATH, "-f", "8", "-o", result, m_dir.File(std::string(c.name) + "_vid.mpg"),
+                         m_dir.File(std::string(c.name) + "_aud.mpg")});
             EXPECT_EQ(mplex.exitCode, 0) << mplex.output;
             EXPECT_TRUE(LinesWith(mplex.output, "WARN").empty()) << mplex.output;
             std::string xml = m_dir.File("dvd.xml");
@@ -92,7 +93,7 @@ protected:
                                << "\"/></pgc></titles></titleset></dvdauthor>\n";
             const bool pal = c.expect.fps < 29;
             ::ToolResult author = RunTool({DVDAUTHOR_PATH, "-o", m_dir.File("dvd"), "-x", xml},
-                                        {std::string("VIDEO_FORMAT=") + (pal ? "PAL" : "NTSC")});
+                                          {std::string("VIDEO_FORMAT=") + (pal ? "PAL" : "NTSC")});
             EXPECT_EQ(author.exitCode, 0) << author.output;
             EXPECT_TRUE(LinesWith(author.output, "WARN").empty()) << author.output;
             // The aspect the sequence header carries, as the authoring tool read it.
@@ -110,7 +111,7 @@ protected:
             c.expect.lastPicture = false;
         } else if (c.vcdType) {
             ::ToolResult r = RunTool({VCDIMAGER_PATH, "-t", c.vcdType, "-c", m_dir.File("disc.cue"), "-b",
-                                    m_dir.File("disc.bin"), job.output});
+                                      m_dir.File("disc.bin"), job.output});
             EXPECT_EQ(r.exitCode, 0) << r.output;
             EXPECT_TRUE(LinesWith(r.output, "++ WARN:").empty()) << r.output;
         }
@@ -155,9 +156,9 @@ const MpegCase kCases[] = {
     // (Its colours, read back as RGB, hold it below 30 dB: it must score what FFmpeg's own
     // MPEG-1 of the same letterboxed picture at the same rate does.)
     {"Mpeg1ChosenSizeWide", &kWidePal, 0, 352, 288, 25,
-     Boxed(WithFfmpegOwn(Disc(352, 288, 25), {"-c:v", "mpeg1video", "-b:v", "2500k", "-maxrate", "2500k", "-bufsize",
-                                              "1835008", "-bf", "2", "-g", "12", "-vf", "scale=352:198,pad=352:288:0:44",
-                                              "-c:a", "mp2"}),
+     Boxed(WithFfmpegOwn(Disc(352, 288, 25),
+                         {"-c:v", "mpeg1video", "-b:v", "2500k", "-maxrate", "2500k", "-bufsize", "1835008", "-bf", "2",
+                          "-g", "12", "-vf", "scale=352:198,pad=352:288:0:44", "-c:a", "mp2"}),
            0, 44, 352, 198, 352.0 / 288)},
 };
 

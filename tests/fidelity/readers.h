@@ -340,8 +340,8 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
     std::snprintf(snap, sizeof snap, "fps=fps=%.6f:round=near,", fps);
     std::string outputFilter = snap + crop;
     const int compareWidth = boxed ? e.pictureWidth : width, compareHeight = boxed ? e.pictureHeight : height;
-    f.psnr = media_tools::Psnr(FFMPEG_PATH, output, sourcePath, compareWidth, compareHeight, fps, dir, false,
-                               outputFilter);
+    f.psnr =
+        media_tools::Psnr(FFMPEG_PATH, output, sourcePath, compareWidth, compareHeight, fps, dir, false, outputFilter);
     if (!e.ffmpegOwn.empty()) {
         std::string own = dir + "/ffmpeg-own" + output.substr(output.rfind('.'));
         std::vector<std::string> argv = {FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", sourcePath};
@@ -349,8 +349,8 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
         if (e.width) argv.insert(argv.end(), {"-s", std::to_string(width) + "x" + std::to_string(height)});
         argv.push_back(own);
         EXPECT_EQ(Run(argv, dir).exitCode, 0) << "ffmpeg's own output";
-        f.ffmpegOwnPsnr = media_tools::Psnr(FFMPEG_PATH, own, sourcePath, compareWidth, compareHeight, fps, dir,
-                                            false, outputFilter);
+        f.ffmpegOwnPsnr =
+            media_tools::Psnr(FFMPEG_PATH, own, sourcePath, compareWidth, compareHeight, fps, dir, false, outputFilter);
         EXPECT_GE(f.psnr, f.ffmpegOwnPsnr - 0.01) << "ffmpeg's own scores " << f.ffmpegOwnPsnr;
     } else if (std::isinf(e.minPsnr))
         EXPECT_TRUE(std::isinf(f.psnr)) << f.psnr;

@@ -231,8 +231,8 @@ TEST(ConversionReaders, GStreamerReadsTheDibUpright)
     RunToEnd(c);
     c.Release();
     std::string raw = dir.File("gst.raw");
-    probe::Result r = probe::Run({gst, "-q", "filesrc", "location=" + setup.output, "!", "avidemux", "!", "videoconvert",
-                                  "!", "video/x-raw,format=BGR", "!", "filesink", "location=" + raw},
+    probe::Result r = probe::Run({gst, "-q", "filesrc", "location=" + setup.output, "!", "avidemux", "!",
+                                  "videoconvert", "!", "video/x-raw,format=BGR", "!", "filesink", "location=" + raw},
                                  dir.Path().string());
     if (r.exitCode != 0 && r.err.find("avidemux") != std::string::npos) GTEST_SKIP() << "no GStreamer AVI demuxer";
     ASSERT_EQ(r.exitCode, 0) << r.err;

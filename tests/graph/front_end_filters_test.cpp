@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "graph/test_filters.h"
-#include "media/timeline/audio_format_filter.h"
-#include "media/timeline/frame_rate_converter.h"
 #include "media/core/media_format.h"
 #include "media/graph/passthrough_filters.h"
+#include "media/timeline/audio_format_filter.h"
+#include "media/timeline/frame_rate_converter.h"
 #include "media/timeline/video_stretch.h"
 
 extern "C" {
@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"BlackOutsideTheClip", 25, 25, 5, 0, {S(0.04), S(0.12), 0, S(0.08)}, {0, S(0.2)}, {0, 1, 2, 0, 0}},
         // The group ends with the source's last frame, not at the clip's (the container's) end.
         RateCase{"EndsWithTheLastFrame", 25, 25, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 2, 3}},
-        RateCase{"LengthJustPastTheLastFrame", 25, 25, 5, 0, {0, S(0.211), 0, S(0.211)}, {0, S(0.211)}, {1, 2, 3, 4, 5}},
+        RateCase{
+            "LengthJustPastTheLastFrame", 25, 25, 5, 0, {0, S(0.211), 0, S(0.211)}, {0, S(0.211)}, {1, 2, 3, 4, 5}},
         RateCase{"SlideshowEndsWithItsLastFrame", 1, 1, 3, 0, {0, S(4), 0, S(4)}, {0, S(4)}, {1, 2, 3}},
         RateCase{"RepeatsUpToTheLastFramesEnd", 25, 50, 3, 0, {0, S(0.2), 0, S(0.2)}, {0, S(0.2)}, {1, 1, 2, 2, 3, 3}},
         RateCase{"NoFrameAtAllIsBlack", 25, 25, 0, 0, {0, S(0.12), 0, S(0.12)}, {0, S(0.12)}, {0, 0, 0}},
@@ -346,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AudioCase{"Whole", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}, {2205, 2205}}, {{0, 0}, {4409, 4409}}},
         // The group ends with the source's last sample, not at the clip's (the container's) end.
-        AudioCase{"EndsWithTheSourcesLastSample", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}}, {{2204, 2204}}, 2205},
+        AudioCase{
+            "EndsWithTheSourcesLastSample", {0, S(0.1), 0, S(0.1)}, {0, S(0.1)}, {{0, 2205}}, {{2204, 2204}}, 2205},
         AudioCase{"LateSoundStartsWithSilenceAndEndsWithItsLastSample",
                   {0, S(0.2), 0, S(0.2)},
                   {0, S(0.2)},

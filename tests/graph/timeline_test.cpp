@@ -379,8 +379,8 @@ TEST(RenderEngine, RendersTheRangeSetAfterTheFrontEnd)
     // The first picture is the source's at 10 s.
     auto ours = probe::Pictures(setup.output, "bgr24", 160, 120, 3, dir.Path().string());
     ASSERT_FALSE(ours.empty());
-    probe::Run({FFMPEG_PATH, "-v", "error", "-y", "-ss", "10", "-i", setup.source, "-frames:v", "1", "-pix_fmt", "bgr24",
-                "-f", "rawvideo", dir.File("at10.raw")},
+    probe::Run({FFMPEG_PATH, "-v", "error", "-y", "-ss", "10", "-i", setup.source, "-frames:v", "1", "-pix_fmt",
+                "bgr24", "-f", "rawvideo", dir.File("at10.raw")},
                dir.Path().string());
     FILE* raw = std::fopen(dir.File("at10.raw").c_str(), "rb");
     ASSERT_TRUE(raw);

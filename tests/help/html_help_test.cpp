@@ -209,10 +209,10 @@ TEST_F(HtmlHelpTest, EveryLinkOfTheHelpReachesATopic)
             if (reached.insert(objectPath).second) pending.push_back(objectPath);
         }
     }
-    const std::set<std::string> topics = {
-        "/Overview.htm",   "/AddingFiles.htm", "/OutputFormats.htm", "/FormatAvi.htm",    "/FormatMpeg.htm",
-        "/FormatDisc.htm", "/FormatWmv.htm",   "/Converting.htm",    "/SettingsFile.htm", "/Troubleshooting.htm",
-        "/FAQ.htm"};
+    const std::set<std::string> topics = {"/Overview.htm",        "/AddingFiles.htm", "/OutputFormats.htm",
+                                          "/FormatAvi.htm",       "/FormatMpeg.htm",  "/FormatDisc.htm",
+                                          "/FormatWmv.htm",       "/Converting.htm",  "/SettingsFile.htm",
+                                          "/Troubleshooting.htm", "/FAQ.htm"};
     EXPECT_EQ(reached, topics);
 }
 

@@ -9,11 +9,11 @@
 #include "com/registry.h"
 #include "common/tempdir.h"
 #include "harness.h"
+#include "media/core/media_module.h"
+#include "media/core/property_frame.h"
 #include "media/devices/compressor.h"
 #include "media/devices/compressor_catalog.h"
 #include "media/devices/compressor_settings.h"
-#include "media/core/media_module.h"
-#include "media/core/property_frame.h"
 #include "media_test_util.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "com/factory.h"
+#include "media/core/property_frame.h"
 #include "media/devices/compressor.h"
 #include "media/devices/devenum.h"
-#include "media/core/property_frame.h"
 #include "media_test_util.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // reads back in that format; video pictures of every input format come out at their size.
 #include <gtest/gtest.h>
 
+#include "media/core/media_format.h"
 #include "media/devices/audio_encoder.h"
 #include "media/devices/compressor_settings.h"
-#include "media/core/media_format.h"
 #include "media/devices/video_encoder.h"
 #include "media_test_util.h"
 

@@ -267,8 +267,11 @@ TEST_F(DiscPanelTest, SplitSizeOutOfRangeIsRefusedForEveryDiscType)
     };
     const Way ways[] = {
         {"focus leaves",
-         [](CDiscPanel& p, RecordingDialogHook& h) { TypeAndCommit(p, IDC_SPLIT_SIZE, "5000", Commit::FocusLeaves, h); }},
-        {"Enter", [](CDiscPanel& p, RecordingDialogHook& h) { TypeAndCommit(p, IDC_SPLIT_SIZE, "5000", Commit::Enter, h); }},
+         [](CDiscPanel& p, RecordingDialogHook& h) {
+             TypeAndCommit(p, IDC_SPLIT_SIZE, "5000", Commit::FocusLeaves, h);
+         }},
+        {"Enter",
+         [](CDiscPanel& p, RecordingDialogHook& h) { TypeAndCommit(p, IDC_SPLIT_SIZE, "5000", Commit::Enter, h); }},
         {"PAL clicked",
          [](CDiscPanel& p, RecordingDialogHook&) {
              p.GetDlgItem(IDC_SPLIT_SIZE)->SetWindowText("5000");

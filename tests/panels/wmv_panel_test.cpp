@@ -151,9 +151,10 @@ TEST_F(WmvPanelTest, CustomEntryOpensTheCustomProfileAndLeavesTheIndexAlone)
         EXPECT_EQ(theSettings.Wmv.ProfileType, 1);
         EXPECT_EQ(theSettings.Wmv.ProfilesIndex, 4);
         EXPECT_EQ(panel.IsDlgButtonChecked(IDC_RADIO_CUSTOM), 1u);
-        EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION).rfind("User defined profile. Framerate:25.00, Key Frame:10, "
-                                                              "Qulity:90, Video Codec Name:",
-                                                              0),
+        EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION)
+                      .rfind("User defined profile. Framerate:25.00, Key Frame:10, "
+                             "Qulity:90, Video Codec Name:",
+                             0),
                   0u);
         EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowVisible());
         EXPECT_TRUE(panel.GetDlgItem(IDC_CUSTOM_SETTINGS)->IsWindowEnabled());

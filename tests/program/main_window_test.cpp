@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPalette>
 #include <QScrollBar>
-#include <QWindow>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "program_fixture.h"
 #include "settings/ConverterSettings.h"
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, ResizedWindowKeepsItsLayoutAndSize)
             EXPECT_EQ(stop.top, stop0.top + dy);
             EXPECT_EQ(bar.Width(), bar0.Width() + dx);
             EXPECT_EQ(panel.top, panel0.top + dy);
-            EXPECT_EQ(panel.left, panel0.left + dx / 2);  // the panel stays centred
+            EXPECT_EQ(panel.left, panel0.left + dx / 2);                 // the panel stays centred
             EXPECT_EQ(dlg.m_VideoList.GetColumnWidth(1), column0 + dx);  // the Source File column grows
             dlg.m_VideoList.SetColumnWidth(2, 123);
             // Never smaller than the template.
@@ -445,8 +445,10 @@ TEST_F(MainWindowTest, LayoutsGrowWithTheFontAndBarsFollowADarkPalette)
         RunModal(dlg, [&](CDialog&) {
             CRect client;
             dlg.GetClientRect(&client);
-            if (points == 9.0) width9 = client.Width();
-            else EXPECT_GT(client.Width(), width9 * 5 / 4);
+            if (points == 9.0)
+                width9 = client.Width();
+            else
+                EXPECT_GT(client.Width(), width9 * 5 / 4);
             std::vector<QWidget*> windows = {dlg.GetWidget()};
             for (int i = 0; i < 4; ++i) windows.push_back(dlg.GetPanel(i)->GetWidget());
             for (QWidget* window : windows)
@@ -497,6 +499,7 @@ TEST_F(MainWindowTest, HomeThatCannotBeOpenedSaysWhy)
     SetShellOpener("");
     const auto boxes = m_hook.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not open:\n" + ReadHomePage() +
-                                 "\n\nThe desktop's opener (xdg-open) is missing, or no application is set up to open it.");
+    EXPECT_EQ(boxes[0].text,
+              "Could not open:\n" + ReadHomePage() +
+                  "\n\nThe desktop's opener (xdg-open) is missing, or no application is set up to open it.");
 }

@@ -13,8 +13,8 @@
 
 #include "com/moniker.h"
 #include "common/tempdir.h"
-#include "media/devices/compressor.h"
 #include "media/core/property_frame.h"
+#include "media/devices/compressor.h"
 #include "propframe/test_pages.h"
 #include "ui/afxwin.h"
 #include "ui/propframe/PropertyFrame.h"

@@ -72,8 +72,8 @@ void ExpectStandardStreams(const DiscCase& c, const Json* video, const Json* aud
 // before (a picture stamped as presented when decoded leaves readers two equal ones).
 std::string DecodingTimeFaults(const std::string& path)
 {
-    ToolResult r = RunTool({FFPROBE_PATH, "-v", "error", "-select_streams", "v", "-show_entries", "packet=dts",
-                            "-of", "csv=p=0", path});
+    ToolResult r = RunTool(
+        {FFPROBE_PATH, "-v", "error", "-select_streams", "v", "-show_entries", "packet=dts", "-of", "csv=p=0", path});
     std::string faults;
     long long last = 0, count = 0;
     for (const std::string& line : LinesWith(r.output, "")) {

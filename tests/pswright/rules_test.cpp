@@ -69,15 +69,15 @@ TEST(TranscodeRules, APictureFitsItsFrameWithoutStretching)
         PictureRect fit;
     };
     const Case cases[] = {
-        {{16, 9}, {4, 3}, 352, 288, {0, 36, 352, 216}},   // wide into VCD: letterboxed
+        {{16, 9}, {4, 3}, 352, 288, {0, 36, 352, 216}},  // wide into VCD: letterboxed
         {{16, 9}, {4, 3}, 352, 240, {0, 30, 352, 180}},
-        {{11, 9}, {4, 3}, 352, 240, {14, 0, 322, 240}},   // narrow: pillarboxed
+        {{11, 9}, {4, 3}, 352, 240, {14, 0, 322, 240}},  // narrow: pillarboxed
         {{4, 3}, {16, 9}, 720, 576, {90, 0, 540, 576}},
         {{235, 100}, {16, 9}, 720, 480, {0, 58, 720, 364}},
-        {{16, 9}, {16, 9}, 720, 576, {0, 0, 720, 576}},  // same shape: the whole frame
+        {{16, 9}, {16, 9}, 720, 576, {0, 0, 720, 576}},    // same shape: the whole frame
         {{351, 263}, {4, 3}, 352, 288, {0, 0, 352, 288}},  // within 1 %
         {{16, 9}, {16, 9}, 480, 480, {0, 0, 480, 480}},
-        {{0, 1}, {4, 3}, 352, 288, {0, 0, 352, 288}},    // unknown shape: as before
+        {{0, 1}, {4, 3}, 352, 288, {0, 0, 352, 288}},  // unknown shape: as before
         {{16, 9}, {0, 1}, 352, 288, {0, 0, 352, 288}},
     };
     for (const Case& c : cases) {
@@ -172,10 +172,10 @@ TEST(PswrightRules, WideSourcesAreMarkedWideWhereTheFormatCanSayIt)
 {
     struct Case {
         int target;
-        int width, height;     // asked (MPEG-1/2)
-        AVRational source;     // the source's display aspect
-        AVRational marked;     // what the output is marked with
-        bool fitted;           // the picture keeps its shape inside
+        int width, height;  // asked (MPEG-1/2)
+        AVRational source;  // the source's display aspect
+        AVRational marked;  // what the output is marked with
+        bool fitted;        // the picture keeps its shape inside
     };
     const Case cases[] = {
         {kTargetDvdPal, 0, 0, {16, 9}, {16, 9}, true},

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "media/core/property_frame.h"
 #include "media/devices/compressor.h"
 #include "media/devices/devenum.h"
-#include "media/core/property_frame.h"
 
 namespace doubles {
 

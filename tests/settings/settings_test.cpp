@@ -16,7 +16,10 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
 
 }  // namespace
 
@@ -63,10 +66,7 @@ TEST(ConverterSettings, RealFrameRateRoundTrips)
         const char* savedAs;
     };
     const Case cases[] = {
-        {"23.976", 23.976, "23.976"},
-        {"29.9700299", 29.9700299, "29.97"},
-        {"abc", 0.0, "0"},
-        {"  25fps", 25.0, "25"},
+        {"23.976", 23.976, "23.976"}, {"29.9700299", 29.9700299, "29.97"}, {"abc", 0.0, "0"}, {"  25fps", 25.0, "25"},
         {nullptr, 30.0, "30"},
     };
     for (const Case& c : cases) {
@@ -77,8 +77,7 @@ TEST(ConverterSettings, RealFrameRateRoundTrips)
         s.LoadFrom(ini);
         EXPECT_DOUBLE_EQ(s.Wmv.FrameRate, c.loaded) << (c.fileText ? c.fileText : "(missing)");
         s.SaveTo(ini);
-        EXPECT_NE(ReadFile(ini).find(std::string("FrameRate=") + c.savedAs + "\n"), std::string::npos)
-            << ReadFile(ini);
+        EXPECT_NE(ReadFile(ini).find(std::string("FrameRate=") + c.savedAs + "\n"), std::string::npos) << ReadFile(ini);
     }
 }
 
@@ -107,8 +106,8 @@ TEST(ConverterSettings, LongTextsAreCutToTheirCapacity)
 {
     TempDir dir;
     std::string ini = dir.File("param.ini");
-    WriteFile(ini, "[Main]\nOutputPath=/" + std::string(2000, 'a') + "\n[Wmv]\nVideoCodecName=" +
-                       std::string(700, 'v') + "\n");
+    WriteFile(ini, "[Main]\nOutputPath=/" + std::string(2000, 'a') +
+                       "\n[Wmv]\nVideoCodecName=" + std::string(700, 'v') + "\n");
     ConverterSettings s;
     s.LoadFrom(ini);
     EXPECT_EQ(s.Main.OutputPath.size(), ConverterSettings::kOutputPathCapacity);

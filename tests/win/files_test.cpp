@@ -56,15 +56,18 @@ TEST(Files, ReportsWindowsErrorCodes)
         std::function<BOOL()> call;
         DWORD error;
     } cases[] = {
-        {"attributes of a missing file", [&] { return GetFileAttributes(missing.c_str()) != INVALID_FILE_ATTRIBUTES; }, 2},
-        {"attributes below a missing folder", [&] { return GetFileAttributes((missing + "/x").c_str()) != INVALID_FILE_ATTRIBUTES; }, 3},
+        {"attributes of a missing file", [&] { return GetFileAttributes(missing.c_str()) != INVALID_FILE_ATTRIBUTES; },
+         2},
+        {"attributes below a missing folder",
+         [&] { return GetFileAttributes((missing + "/x").c_str()) != INVALID_FILE_ATTRIBUTES; }, 3},
         {"an existing folder", [&] { return CreateDirectory(folder.c_str(), nullptr); }, 183},
         {"a folder in a missing one", [&] { return CreateDirectory((missing + "/sub").c_str(), nullptr); }, 3},
         {"deleting a folder as a file", [&] { return DeleteFile(folder.c_str()); }, 5},
         {"deleting a missing file", [&] { return DeleteFile(missing.c_str()); }, 2},
         {"deleting a pipe as a file", [&] { return DeleteFile(pipe.c_str()); }, 5},
         {"removing a folder not empty", [&] { return RemoveDirectory(folder.c_str()); }, 145},
-        {"copying onto an existing file", [&] { return CopyFile(file.c_str(), (folder + "/inside").c_str(), TRUE); }, 80},
+        {"copying onto an existing file", [&] { return CopyFile(file.c_str(), (folder + "/inside").c_str(), TRUE); },
+         80},
     };
     for (const auto& c : cases) {
         SetLastError(0);

@@ -36,15 +36,15 @@ TEST(ProfileGet, FindsKeysByTheRules)
 {
     const std::vector<GetCase> cases = {
         {"Main", "OutputFormat", "1", true},
-        {"mAIN", "outputformat", "1", true},           // names are case-insensitive
-        {"Main", "custom key", "some value", true},    // blanks around key and value dropped
-        {"Main", "Expr", "a=b", true},                 // the value runs from the first "="
-        {"Spaced", "K", "v", true},                    // blanks inside the brackets dropped
+        {"mAIN", "outputformat", "1", true},         // names are case-insensitive
+        {"Main", "custom key", "some value", true},  // blanks around key and value dropped
+        {"Main", "Expr", "a=b", true},               // the value runs from the first "="
+        {"Spaced", "K", "v", true},                  // blanks inside the brackets dropped
         {"Main", "Missing", "dflt", false},
         {"Nowhere", "OutputFormat", "dflt", false},
-        {"Avi", "OutputFormat", "dflt", false},        // keys belong to their own section
-        {"Main", "# note", "dflt", false},             // comments are no keys
-        {"Main", "Later", "dflt", false},              // a repeated section: the first one counts
+        {"Avi", "OutputFormat", "dflt", false},  // keys belong to their own section
+        {"Main", "# note", "dflt", false},       // comments are no keys
+        {"Main", "Later", "dflt", false},        // a repeated section: the first one counts
     };
     for (const GetCase& c : cases) {
         bool found = !c.found;
@@ -57,7 +57,7 @@ struct SetCase {
     const char* what;
     const char* before;
     const char* section;
-    const char* key;  // "" deletes the section
+    const char* key;    // "" deletes the section
     const char* value;  // null deletes the key
     const char* after;
 };
@@ -88,22 +88,22 @@ TEST(ProfileSet, WritesByTheRules)
         {"refuses a key with blanks around it", "[A]\nx=1\n", "A", " x", "2", "[A]\nx=1\n"},
         {"refuses a section with blanks around it", "[A]\nx=1\n", "A ", "x", "2", "[A]\nx=1\n"},
     };
-    for (const SetCase& c : cases)
-        EXPECT_EQ(ProfileSet(c.before, c.section, c.key, c.value), c.after) << c.what;
+    for (const SetCase& c : cases) EXPECT_EQ(ProfileSet(c.before, c.section, c.key, c.value), c.after) << c.what;
 }
 
 TEST(PrivateProfile, ReadsIntegersAsWindowsDoes)
 {
     TempDir dir;
     std::string ini = dir.File("numbers.ini");
-    ASSERT_TRUE(WriteFileAtomically(ini, "[N]\nplain=12\nneg=-7\npos=+3\ntail=12abc\nword=abc\nempty=\n"
-                                         "blanks=  42  \nhuge=99999999999\nhugeneg=-99999999999\n"));
+    ASSERT_TRUE(WriteFileAtomically(ini,
+                                    "[N]\nplain=12\nneg=-7\npos=+3\ntail=12abc\nword=abc\nempty=\n"
+                                    "blanks=  42  \nhuge=99999999999\nhugeneg=-99999999999\n"));
     const struct {
         const char* key;
         int expected;
     } cases[] = {
-        {"plain", 12}, {"neg", -7}, {"pos", 3}, {"tail", 12}, {"word", 0}, {"empty", 0}, {"blanks", 42},
-        {"huge", INT_MAX}, {"hugeneg", INT_MIN}, {"missing", -1},
+        {"plain", 12}, {"neg", -7},    {"pos", 3},        {"tail", 12},         {"word", 0},
+        {"empty", 0},  {"blanks", 42}, {"huge", INT_MAX}, {"hugeneg", INT_MIN}, {"missing", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("N", c.key, -1, ini.c_str())), c.expected) << c.key;

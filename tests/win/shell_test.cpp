@@ -79,10 +79,10 @@ TEST_F(ShellExecuteTest, HandsTheTargetOverAsOneArgument)
         {"open", "https://example.org/a?b=1&c=2;d", nullptr, nullptr, "https://example.org/a?b=1&c=2;d"},
         {"open", "mailto:someone@example.org", nullptr, nullptr, "mailto:someone@example.org"},
         {"open", tricky, nullptr, nullptr, tricky},
-        {"OPEN", plain, "--extra -x", nullptr, plain},        // parameters are not passed on
+        {"OPEN", plain, "--extra -x", nullptr, plain},  // parameters are not passed on
         {"open", "plain.avi", nullptr, m_dir.Path().c_str(), plain},
-        {nullptr, plain, nullptr, nullptr, plain},             // no verb: "open"
-        {"open", "-n.avi", nullptr, nullptr, "./-n.avi"},      // never read as an option
+        {nullptr, plain, nullptr, nullptr, plain},         // no verb: "open"
+        {"open", "-n.avi", nullptr, nullptr, "./-n.avi"},  // never read as an option
         {"explore", folder, nullptr, nullptr, folder},
     };
     // Relative names without a directory are the current directory's: the test's own folder,
@@ -113,7 +113,7 @@ TEST_F(ShellExecuteTest, ReportsFailuresInWindowsCodes)
         {"open", "", SE_ERR_FNF},
         {"open", "/nonexistent-morvane/clip.avi", SE_ERR_PNF},
         {"explore", "/nonexistent-morvane", SE_ERR_PNF},
-        {"explore", plain.c_str(), SE_ERR_PNF},   // not a folder
+        {"explore", plain.c_str(), SE_ERR_PNF},  // not a folder
         {"print", plain.c_str(), SE_ERR_NOASSOC},
     };
     std::string missing = m_dir.File("missing.avi");

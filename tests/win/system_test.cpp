@@ -58,8 +58,8 @@ TEST(System, PowerOffByWhatTheSystemOffers)
         PowerOffOffer offer;
         M method;
     } cases[] = {
-        {{true, true, true}, M::Logind},     {{false, true, true}, M::Systemctl}, {{false, false, true}, M::Shutdown},
-        {{true, false, false}, M::Logind},   {{false, false, false}, M::None},    {{false, true, false}, M::Systemctl},
+        {{true, true, true}, M::Logind},   {{false, true, true}, M::Systemctl}, {{false, false, true}, M::Shutdown},
+        {{true, false, false}, M::Logind}, {{false, false, false}, M::None},    {{false, true, false}, M::Systemctl},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.method));

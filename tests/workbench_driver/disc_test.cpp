@@ -89,8 +89,7 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
         ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
         EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusDone});
         EXPECT_EQ(dlg.GetDlgItem(IDC_STATUSTEXT)->GetWindowText(), "Completed");
-        EXPECT_EQ(FilesIn(m_outputDir),
-                  (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa"}));
+        EXPECT_EQ(FilesIn(m_outputDir), (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa"}));
 
         media_tools::FileFacts video = ProbeOutput("wmv2-wmav2_ToDvd.m2v");
         EXPECT_EQ(video.video.codec, "mpeg2video");
@@ -107,9 +106,8 @@ TEST_F(DiscJobTest, DvdResultIsRenamedToItsElementaryStreams)
         Click(dlg, IDC_CONVERT);
         ASSERT_TRUE(WaitUntil([&] { return !dlg.m_bConverting; }));
         EXPECT_EQ(Statuses(dlg), (std::vector<int>{kStatusDone, kStatusDone}));
-        EXPECT_EQ(FilesIn(m_outputDir),
-                  (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa", "wmv2-wmav2_ToDvd_1.m2v",
-                                            "wmv2-wmav2_ToDvd_1.mpa"}));
+        EXPECT_EQ(FilesIn(m_outputDir), (std::vector<std::string>{"wmv2-wmav2_ToDvd.m2v", "wmv2-wmav2_ToDvd.mpa",
+                                                                  "wmv2-wmav2_ToDvd_1.m2v", "wmv2-wmav2_ToDvd_1.mpa"}));
         EXPECT_EQ(Bytes(m_outputDir + "wmv2-wmav2_ToDvd.m2v"), earlier);
         EXPECT_EQ(ProbeOutput("wmv2-wmav2_ToDvd_1.m2v").video.codec, "mpeg2video");
         EXPECT_EQ(ProbeOutput("wmv2-wmav2_ToDvd_1.mpa").audio.codec, "mp2");

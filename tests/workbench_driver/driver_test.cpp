@@ -34,7 +34,10 @@ protected:
         return copy;
     }
 
-    bool WaitForIdle(CConverterDlg& dlg) { return WaitUntil([&] { return !dlg.m_bConverting; }); }
+    bool WaitForIdle(CConverterDlg& dlg)
+    {
+        return WaitUntil([&] { return !dlg.m_bConverting; });
+    }
 
     // Records the completion dialog's message when it shows, and closes it with `result`.
     void ExpectCompletedDialog(std::string* message, int result = IDCANCEL)
@@ -96,9 +99,9 @@ TEST_F(DriverTest, ConvertChecksBeforeItStarts)
         SCOPED_TRACE(c.name);
         m_hook.Clear();
         const bool badFolder = std::string(c.name) == "folder under a file";
-        program_test::WriteFile(m_programDir + "param.ini",
-                                "[Main]\nOutputPath=" + (badFolder ? m_programDir + "file/out/" : m_outputDir) + "\n" +
-                                    c.settings);
+        program_test::WriteFile(
+            m_programDir + "param.ini",
+            "[Main]\nOutputPath=" + (badFolder ? m_programDir + "file/out/" : m_outputDir) + "\n" + c.settings);
         RunWindow([&](CConverterDlg& dlg) {
             if (c.addDone || c.addWaiting) AddFiles(dlg, {m_a});
             if (c.addDone) {
@@ -234,10 +237,11 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
             EXPECT_EQ(RowIcons(dlg), (std::vector<int>{kStatusDone, kStatusFailed, kStatusDone}));
             EXPECT_EQ(ModalCount(IDD_COMPLETED), 1u);
             // The end of the run tells that not every file was converted.
-            EXPECT_EQ(message, "Converting finished: 2 files converted, 1 failed.\n\nThe output file has been save to:\n" +
-                                   m_outputDir);
+            EXPECT_EQ(message,
+                      "Converting finished: 2 files converted, 1 failed.\n\nThe output file has been save to:\n" +
+                          m_outputDir);
             EXPECT_TRUE(m_hook.MessageBoxes().empty());  // no message box for the failed job
-            ExpectIdleLook(dlg, "Completed");  // a run through the list is not "Stopped"
+            ExpectIdleLook(dlg, "Completed");            // a run through the list is not "Stopped"
             // The failed row keeps the encoder's reason: as its tip, and in the status line
             // while it is selected.
             const std::string reason = dlg.m_SourceList[1].strNote;
@@ -277,8 +281,9 @@ TEST_F(DriverTest, RunOfOneJobThatFailsAtOnce)
             ASSERT_TRUE(WaitForIdle(dlg));
             EXPECT_EQ(Statuses(dlg), std::vector<int>{kStatusFailed});
             EXPECT_EQ(RowIcons(dlg), std::vector<int>{kStatusFailed});
-            EXPECT_EQ(message, "Converting finished: 0 files converted, 1 failed.\n\nThe output file has been save to:\n" +
-                                   m_outputDir);
+            EXPECT_EQ(message,
+                      "Converting finished: 0 files converted, 1 failed.\n\nThe output file has been save to:\n" +
+                          m_outputDir);
             // The only row is selected: the status line gives its reason, not the run's end.
             EXPECT_FALSE(dlg.m_SourceList[0].strNote.empty());
             EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(0)), dlg.m_SourceList[0].strNote);
@@ -313,9 +318,8 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             m_hook.Clear();
             Click(dlg, IDC_CONVERT);
             // Well into the second job, so that it has written something.
-            ASSERT_TRUE(WaitUntil([&] {
-                return dlg.m_SourceList[1].nStatus == kStatusConverting && dlg.m_Progress.GetPos() >= 200;
-            }));
+            ASSERT_TRUE(WaitUntil(
+                [&] { return dlg.m_SourceList[1].nStatus == kStatusConverting && dlg.m_Progress.GetPos() >= 200; }));
 
             Click(dlg, IDC_STOP);
             ASSERT_EQ(m_hook.MessageBoxes().size(), 1u);
@@ -448,16 +452,15 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
 
         const std::regex caption(R"(\d+\.\d%  \[\d+\.\ds/\d+\.\ds\])");
         const std::regex elapsed(R"(\d\d+:\d\d:\d\d)");
-        ASSERT_TRUE(WaitUntil([&] {
-            return !dlg.m_bConverting || std::regex_match(dlg.m_Progress.GetWindowText(), caption);
-        }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return !dlg.m_bConverting || std::regex_match(dlg.m_Progress.GetWindowText(), caption); }));
         if (dlg.m_bConverting) {
             EXPECT_TRUE(std::regex_match(dlg.GetDlgItem(IDC_ELAPSED)->GetWindowText(), elapsed))
                 << dlg.GetDlgItem(IDC_ELAPSED)->GetWindowText();
             int lower = -1, upper = -1;
             dlg.m_Progress.GetRange(lower, upper);
             EXPECT_EQ(lower, 0);
-            EXPECT_GT(upper, 5000);  // a minute's source, in hundredths of seconds
+            EXPECT_GT(upper, 5000);                       // a minute's source, in hundredths of seconds
             EXPECT_EQ(dlg.m_Progress.GetPos() % 100, 0);  // whole seconds
 
             struct Guard {

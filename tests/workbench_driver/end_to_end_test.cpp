@@ -48,14 +48,25 @@ TEST_F(EndToEndTest, ThreeClipsToEachFormat)
         // First start: the last "Div" video compressor (MPEG-4) and the last "MPEG Layer" audio
         // one (Layer-3, listed after Layer-2).
         {"AVI", "OutputFormat=0\n", "_ToAvi", {{".avi", "avi", "mpeg4", 0, 0, "mp3", 0}}},
-        {"MPEG-I", "OutputFormat=1\n[Mpeg]\nMPEGType=0\n", "_ToMpeg1", {{".mpg", "mpeg", "mpeg1video", 0, 0, "mp2", 0}}},
-        {"MPEG-II", "OutputFormat=1\n[Mpeg]\nMPEGType=1\n", "_ToMpeg2",
+        {"MPEG-I",
+         "OutputFormat=1\n[Mpeg]\nMPEGType=0\n",
+         "_ToMpeg1",
+         {{".mpg", "mpeg", "mpeg1video", 0, 0, "mp2", 0}}},
+        {"MPEG-II",
+         "OutputFormat=1\n[Mpeg]\nMPEGType=1\n",
+         "_ToMpeg2",
          {{".mpg", "mpeg", "mpeg2video", 0, 0, "mp2", 0}}},
-        {"VCD NTSC", "OutputFormat=2\n[Vcd]\nCDType=0\nTVType=0\n", "_ToVcd",
+        {"VCD NTSC",
+         "OutputFormat=2\n[Vcd]\nCDType=0\nTVType=0\n",
+         "_ToVcd",
          {{".mpg", "mpeg", "mpeg1video", 352, 240, "mp2", 44100}}},
-        {"SVCD PAL", "OutputFormat=2\n[Vcd]\nCDType=1\nTVType=1\n", "_ToSvcd",
+        {"SVCD PAL",
+         "OutputFormat=2\n[Vcd]\nCDType=1\nTVType=1\n",
+         "_ToSvcd",
          {{".mpg", "mpeg", "mpeg2video", 480, 576, "mp2", 44100}}},
-        {"DVD NTSC", "OutputFormat=2\n[Vcd]\nCDType=2\nTVType=0\n", "_ToDvd",
+        {"DVD NTSC",
+         "OutputFormat=2\n[Vcd]\nCDType=2\nTVType=0\n",
+         "_ToDvd",
          {{".m2v", "", "mpeg2video", 720, 480, "", 0}, {".mpa", "", "", 0, 0, "mp2", 48000}}},
         // The predefined profile (index 10 by default) sets its own picture size.
         {"WMV", "OutputFormat=3\n", "_ToWmv", {{".wmv", "asf", "*", -1, -1, "*", 0}}},
@@ -90,7 +101,8 @@ TEST_F(EndToEndTest, ThreeClipsToEachFormat)
                 SCOPED_TRACE(file);
                 media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + file, m_programDir);
                 ASSERT_TRUE(facts.readable);
-                if (!e.containerHas.empty()) EXPECT_NE(facts.format.find(e.containerHas), std::string::npos) << facts.format;
+                if (!e.containerHas.empty())
+                    EXPECT_NE(facts.format.find(e.containerHas), std::string::npos) << facts.format;
                 EXPECT_EQ(facts.video.present, !e.videoCodec.empty());
                 if (!e.videoCodec.empty()) {
                     if (e.videoCodec != "*") EXPECT_EQ(facts.video.codec, e.videoCodec);

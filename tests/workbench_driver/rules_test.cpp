@@ -43,9 +43,9 @@ TEST(OutputBaseName, TakesTheTextBetweenTheLastSlashAndTheLastPeriod)
     const Case cases[] = {
         {"/clips/holiday.wmv", "holiday"},
         {"/clips/holiday.part.wmv", "holiday.part"},
-        {"/clips/holiday", ""},         // no period
-        {"/cl.ips/holiday", ""},        // the last period lies in a folder name
-        {"holiday.asf", "holiday"},     // no folder at all
+        {"/clips/holiday", ""},      // no period
+        {"/cl.ips/holiday", ""},     // the last period lies in a folder name
+        {"holiday.asf", "holiday"},  // no folder at all
         {"/clips/.wmv", ""},
         {"", ""},
     };
@@ -67,7 +67,12 @@ TEST(MakeOutputName, AddsTheFormatSuffixAndStepsPastExistingNames)
     };
     const Case cases[] = {
         {"AVI", folder, source, 0, 0, {}, "/out/holiday_ToAvi.avi"},
-        {"AVI, two taken", folder, source, 0, 0, {"/out/holiday_ToAvi.avi", "/out/holiday_ToAvi_1.avi"},
+        {"AVI, two taken",
+         folder,
+         source,
+         0,
+         0,
+         {"/out/holiday_ToAvi.avi", "/out/holiday_ToAvi_1.avi"},
          "/out/holiday_ToAvi_2.avi"},
         {"MPEG-I", folder, source, 1, 0, {}, "/out/holiday_ToMpeg1.mpg"},
         {"MPEG-II", folder, source, 1, 1, {}, "/out/holiday_ToMpeg2.mpg"},
@@ -82,10 +87,20 @@ TEST(MakeOutputName, AddsTheFormatSuffixAndStepsPastExistingNames)
         {"folder without slash", "/out", source, 0, 0, {}, "/out/holiday_ToAvi.avi"},
         {"folder without slash, taken", "/out", source, 3, 0, {"/out/holiday_ToWmv.wmv"}, "/out/holiday_ToWmv_1.wmv"},
         // The encoder's elementary stream files count: they would be overwritten, then deleted.
-        {"MPEG, video stream left", folder, source, 1, 0, {"/out/holiday_ToMpeg1_vid.mpg"},
+        {"MPEG, video stream left",
+         folder,
+         source,
+         1,
+         0,
+         {"/out/holiday_ToMpeg1_vid.mpg"},
          "/out/holiday_ToMpeg1_1.mpg"},
-        {"MPEG, audio stream left", folder, source, 1, 0,
-         {"/out/holiday_ToMpeg1_aud.mpg", "/out/holiday_ToMpeg1_1.mpg"}, "/out/holiday_ToMpeg1_2.mpg"},
+        {"MPEG, audio stream left",
+         folder,
+         source,
+         1,
+         0,
+         {"/out/holiday_ToMpeg1_aud.mpg", "/out/holiday_ToMpeg1_1.mpg"},
+         "/out/holiday_ToMpeg1_2.mpg"},
         // Only MPEG jobs write elementary streams.
         {"AVI beside streams", folder, source, 0, 0, {"/out/holiday_ToAvi_vid.mpg"}, "/out/holiday_ToAvi.avi"},
         {"MPEG beside DVD results", folder, source, 1, 0, {"/out/holiday_ToMpeg1.m2v"}, "/out/holiday_ToMpeg1.mpg"},
@@ -268,11 +283,7 @@ TEST(OutputFolder, ExistsOnlyForEnterableDirectories)
         bool exists;
     };
     const Case cases[] = {
-        {root, true},
-        {root + "/", true},
-        {root + "/missing/", false},
-        {root + "/file", false},
-        {"", false},
+        {root, true}, {root + "/", true}, {root + "/missing/", false}, {root + "/file", false}, {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(FolderExists(c.path), c.exists) << c.path;
     // Root may enter anything; everyone else may not enter a folder without search permission.
@@ -443,22 +454,38 @@ TEST(ListProgress, WeighsEntriesBySourceDuration)
     const Case cases[] = {
         {"first of three, 10 s of 30 in 5 s, 25 fps",
          {{E{30, false, true}, E{60, false, false}, E{10, false, false}}, 10, 30, 5, 5, 25},
-         1, 10.0, "50.0 fps, 2.0x real time, 00:00:10 left",
-         "File 1 of 3  10.0%  00:00:05 elapsed, about 00:00:45 left", "10% - Morvane"},
+         1,
+         10.0,
+         "50.0 fps, 2.0x real time, 00:00:10 left",
+         "File 1 of 3  10.0%  00:00:05 elapsed, about 00:00:45 left",
+         "10% - Morvane"},
         {"second after a failed first, no frame rate known",
          {{E{30, true, false}, E{60, false, true}, E{10, false, false}}, 30, 60, 10, 40, 0},
-         2, 60.0, "3.0x real time, 00:00:10 left", "File 2 of 3  60.0%  00:00:40 elapsed, about 00:00:27 left",
+         2,
+         60.0,
+         "3.0x real time, 00:00:10 left",
+         "File 2 of 3  60.0%  00:00:40 elapsed, about 00:00:27 left",
          "60% - Morvane"},
         {"clip 3 of 4 of a split job, half through",
          {{E{80, false, true, 3, 4}}, 10, 20, 4, 50, 0},
-         1, 62.5, "2.5x real time, 00:00:04 left", "File 1 of 1  62.5%  00:00:50 elapsed, about 00:00:30 left",
+         1,
+         62.5,
+         "2.5x real time, 00:00:04 left",
+         "File 1 of 1  62.5%  00:00:50 elapsed, about 00:00:30 left",
          "62% - Morvane"},
         {"just started: nothing measured yet",
          {{E{30, false, true}, E{30, false, false}}, 0, 0, 0, 0.2, 25},
-         1, 0.0, "", "File 1 of 2  0.0%  00:00:00 elapsed", "0% - Morvane"},
+         1,
+         0.0,
+         "",
+         "File 1 of 2  0.0%  00:00:00 elapsed",
+         "0% - Morvane"},
         {"position past the total counts as the total",
          {{E{10, false, true}}, 15, 10, 2, 2, 0},
-         1, 100.0, "5.0x real time, 00:00:00 left", "File 1 of 1  100.0%  00:00:02 elapsed, about 00:00:00 left",
+         1,
+         100.0,
+         "5.0x real time, 00:00:00 left",
+         "File 1 of 1  100.0%  00:00:02 elapsed, about 00:00:00 left",
          "100% - Morvane"},
     };
     for (const Case& c : cases) {
@@ -554,8 +581,8 @@ TEST(OutputNaming, NamesEveryJobOfTheSharedTable)
             const int clips = DiscClipCount(c.duration, split, c.splitMBytes, SecondsPerMByte(targetType));
             int counter = 0;
             for (int clip = 1; clip <= clips; ++clip) {
-                const std::string name = MakeDiscOutputName(folder, source, clip, clips, clip > 1, cdType,
-                                                            split ? 1 : 0, counter, exists);
+                const std::string name =
+                    MakeDiscOutputName(folder, source, clip, clips, clip > 1, cdType, split ? 1 : 0, counter, exists);
                 std::vector<std::string> results = JobResultNames(name, 2, cdType);
                 // Without multiplexing (DVD) the output itself is never written.
                 if (!IsMultiplexedTarget(targetType)) results.erase(results.begin());

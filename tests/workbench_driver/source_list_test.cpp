@@ -250,11 +250,20 @@ TEST_F(SourceListTest, ContextMenuGreysWhatCannotAct)
 
         AddFiles(dlg, {m_a, m_b, m_c});
         const Case cases[] = {
-            {"first row", 0, {"&Add...:on", "&Remove:on", "&UP:off", "&Down:on", "&Remove All:on", ":on", kAgainOff}, 0},
-            {"middle row", 1, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:on", "&Remove All:on", ":on", kAgainOff}, 1},
+            {"first row",
+             0,
+             {"&Add...:on", "&Remove:on", "&UP:off", "&Down:on", "&Remove All:on", ":on", kAgainOff},
+             0},
+            {"middle row",
+             1,
+             {"&Add...:on", "&Remove:on", "&UP:on", "&Down:on", "&Remove All:on", ":on", kAgainOff},
+             1},
             {"last row", 2, {"&Add...:on", "&Remove:on", "&UP:on", "&Down:off", "&Remove All:on", ":on", kAgainOff}, 2},
             // No row under the mouse: the previous row is shown selected again.
-            {"empty space", -1, {"&Add...:on", "&Remove:off", "&UP:off", "&Down:off", "&Remove All:on", ":on", kAgainOff}, 2},
+            {"empty space",
+             -1,
+             {"&Add...:on", "&Remove:off", "&UP:off", "&Down:off", "&Remove All:on", ":on", kAgainOff},
+             2},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -362,7 +371,7 @@ TEST_F(SourceListTest, TabOrderFollowsTheWindow)
             if (name == std::to_string(IDC_SHUTPC)) break;
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        const std::vector<std::string> expected = {std::to_string(IDC_ADD),      std::to_string(IDC_EXIT),
+        const std::vector<std::string> expected = {std::to_string(IDC_ADD),       std::to_string(IDC_EXIT),
                                                    std::to_string(IDC_VIDEOLIST), std::to_string(IDC_BROWSE),
                                                    std::to_string(IDC_RADIO_AVI), "panel",
                                                    std::to_string(IDC_SHUTPC)};
@@ -377,7 +386,8 @@ TEST_F(SourceListTest, AddTakesAPickOfManyFiles)
     RunWindow([&](CConverterDlg& dlg) {
         std::vector<std::string> many;
         for (int i = 0; i < 30; ++i) {
-            const std::string copy = m_programDir + "a holiday film with a long name number " + std::to_string(i) + ".wmv";
+            const std::string copy =
+                m_programDir + "a holiday film with a long name number " + std::to_string(i) + ".wmv";
             std::filesystem::copy_file(m_a, copy);
             many.push_back(copy);
         }
@@ -467,10 +477,9 @@ TEST_F(SourceListTest, DroppedFilesAreProbedLikeAddedOnes)
     program_test::WriteFile(movie, "movie");
     RunWindow([&](CConverterDlg& dlg) {
         SendDrop(dlg, {m_a, notes, bad, movie, m_c});
-        EXPECT_EQ(MessageTexts(),
-                  (std::vector<std::string>{
-                      "These files are not WMV/ASF files and were not added:\n" + notes + "\n" + movie,
-                      ProbeFailure(bad)}));
+        EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                      "These files are not WMV/ASF files and were not added:\n" + notes + "\n" + movie,
+                                      ProbeFailure(bad)}));
         ExpectList(dlg, {m_a, m_c}, 0);
 
         m_hook.Clear();

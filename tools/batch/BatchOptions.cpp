@@ -19,8 +19,8 @@ struct KindEntry {
     OutputKind kind;
 };
 constexpr KindEntry kKinds[] = {
-    {"avi", OutputKind::Avi}, {"mpeg1", OutputKind::Mpeg1}, {"mpeg2", OutputKind::Mpeg2}, {"vcd", OutputKind::Vcd},
-    {"svcd", OutputKind::Svcd}, {"dvd", OutputKind::Dvd},   {"wmv", OutputKind::Wmv},
+    {"avi", OutputKind::Avi},   {"mpeg1", OutputKind::Mpeg1}, {"mpeg2", OutputKind::Mpeg2}, {"vcd", OutputKind::Vcd},
+    {"svcd", OutputKind::Svcd}, {"dvd", OutputKind::Dvd},     {"wmv", OutputKind::Wmv},
 };
 
 std::string Lower(std::string text)

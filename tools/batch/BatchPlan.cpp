@@ -44,8 +44,8 @@ JobPlan PlanJob(const ConverterSettings& settings, const std::string& source, do
     int counter = 0;  // all clips of one source share the first clip's number
     for (int clip = 1; clip <= clips; ++clip) {
         const ClipRange range = DiscClipRange(clip, clips, duration, splitSize, k);
-        const std::string name = MakeDiscOutputName(folder, source, clip, clips, clip > 1, vcd.CDType,
-                                                    vcd.IsSplitSize, counter, exists);
+        const std::string name =
+            MakeDiscOutputName(folder, source, clip, clips, clip > 1, vcd.CDType, vcd.IsSplitSize, counter, exists);
         plan.runs.push_back({range.start, range.end, name});
         AddRunFiles(name, settings, &plan);
     }

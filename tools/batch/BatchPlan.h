@@ -26,7 +26,7 @@ struct PlannedRun {
 };
 
 struct JobPlan {
-    int format = 0;   // Main.OutputFormat: 0 AVI, 1 MPEG, 2 disc, 3 WMV
+    int format = 0;      // Main.OutputFormat: 0 AVI, 1 MPEG, 2 disc, 3 WMV
     int targetType = 0;  // the MPEG encoder's TargetType (MPEG and disc jobs)
     bool dvd = false;    // results are elementary streams renamed to .m2v / .mpa
     std::vector<PlannedRun> runs;

@@ -129,8 +129,9 @@ private:
                     !put(OutputWidth, VARIANT::I4(OutputWidthAt(s.Avi.WidthHeightIndex))) ||
                     !put(OutputFPS, VARIANT::R8(FrameRateAt(AviFrameRateTable(), s.Avi.FramerateIndex))))
                     return false;
-                for (auto [getter, setter, index] : {std::tuple{AudioCodec, CurrentAudioCodec, s.Avi.AudioCompressorIndex},
-                                                     std::tuple{VideoCodec, CurrentVideoCodec, s.Avi.VideoCompressorIndex}}) {
+                for (auto [getter, setter, index] :
+                     {std::tuple{AudioCodec, CurrentAudioCodec, s.Avi.AudioCompressorIndex},
+                      std::tuple{VideoCodec, CurrentVideoCodec, s.Avi.VideoCompressorIndex}}) {
                     VARIANT codec;
                     if (!e.Get(getter, {VARIANT::I4(index)}, &codec, error)) return false;
                     // The codec object goes back right after use, as the program releases it.

@@ -80,8 +80,8 @@ EncoderClient::~EncoderClient()
 
 bool EncoderClient::Create(REFCLSID clsid, DISPID completeEvent, DISPID errorEvent, std::string* error)
 {
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                  m_object.ReleaseAndGetVoidAddressOf());
+    HRESULT hr =
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, m_object.ReleaseAndGetVoidAddressOf());
     if (FAILED(hr) || !m_object) {
         char text[96];
         std::snprintf(text, sizeof text, "cannot create the encoder %s (HRESULT 0x%08X)", GuidToString(clsid).c_str(),

@@ -54,8 +54,7 @@ constexpr DISPID EventComplete = 2, EventError = 3;
 // connection point hold it. Threads: the apartment thread.
 class EventCatcher : public ComObjectRoot, public IDispatch {
 public:
-    EventCatcher(IID events, DISPID complete, DISPID error)
-        : m_events(events), m_completeId(complete), m_errorId(error)
+    EventCatcher(IID events, DISPID complete, DISPID error) : m_events(events), m_completeId(complete), m_errorId(error)
     {
     }
     void* GetInterface(REFIID riid);

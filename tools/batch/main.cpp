@@ -137,7 +137,8 @@ bool WmvProfiles(std::vector<ListedProfile>* profiles, std::string* error)
     ProfileSource source;
     source.count = [&] {
         VARIANT v, n;
-        if (!asf.Get(asfwright::ProfileCount, {}, &v, nullptr) || FAILED(VariantChangeType(&n, &v, 0, VT_I4))) return 0L;
+        if (!asf.Get(asfwright::ProfileCount, {}, &v, nullptr) || FAILED(VariantChangeType(&n, &v, 0, VT_I4)))
+            return 0L;
         return static_cast<long>(n.lVal);
     };
     source.unlisted = [&](long i) {
@@ -239,8 +240,8 @@ int Run(const BatchOptions& options)
         return kExitFailed;
     }
 
-    BatchReporter::Mode mode = options.json    ? BatchReporter::Mode::Json
-                               : options.quiet ? BatchReporter::Mode::Quiet
+    BatchReporter::Mode mode = options.json            ? BatchReporter::Mode::Json
+                               : options.quiet         ? BatchReporter::Mode::Quiet
                                : isatty(STDOUT_FILENO) ? BatchReporter::Mode::Terminal
                                                        : BatchReporter::Mode::Plain;
     BatchContext context(settings, options.files);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/graph/graph_streaming.h"
 #include "media/core/media_module.h"
 #include "media/core/picture_converter.h"
+#include "media/graph/graph_streaming.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>

@@ -112,8 +112,7 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
                 return E_OUTOFMEMORY;
             }
         }
-        sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, m_scratch->data,
-                  m_scratch->linesize);
+        sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, m_scratch->data, m_scratch->linesize);
         int rowBytes = m_width * av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(m_format)) / 8;
         for (int y = 0; y < m_height; ++y) {
             uint8_t* row = out->data[0] + ptrdiff_t(y) * out->linesize[0];

@@ -12,12 +12,12 @@ extern "C" {
 
 #include "com/factory.h"
 #include "media/avi/capture.h"
+#include "media/core/media_module.h"
 #include "media/devices/compressor_pages.h"
 #include "media/devices/devenum.h"
 #include "media/graph/graph.h"
-#include "media/core/media_module.h"
-#include "media/source/mediadet.h"
 #include "media/graph/samplegrabber.h"
+#include "media/source/mediadet.h"
 #include "media/timeline/timeline.h"
 #include "win/system.h"
 

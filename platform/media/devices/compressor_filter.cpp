@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "com/bstr.h"
-#include "media/devices/compressor_settings.h"
 #include "media/core/media_format.h"
 #include "media/core/media_module.h"
+#include "media/devices/compressor_settings.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <tuple>
 
+#include "media/core/property_frame.h"
 #include "media/devices/audio_encoder.h"
 #include "media/devices/compressor.h"
-#include "media/graph/filter_base.h"
-#include "media/core/property_frame.h"
 #include "media/devices/video_encoder.h"
+#include "media/graph/filter_base.h"
 
 class CompressorFilter;
 

@@ -1,7 +1,7 @@
 #include "media/devices/compressor_pages.h"
 
-#include "media/devices/compressor_settings.h"
 #include "media/core/media_module.h"
+#include "media/devices/compressor_settings.h"
 
 ComModule& CompressorPage::Module()
 {

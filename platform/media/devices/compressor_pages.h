@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "media/devices/compressor.h"
 #include "media/core/property_frame.h"
+#include "media/devices/compressor.h"
 
 class CompressorPage : public ComObjectRoot, public IPropertyPage, public IPropertyPageContent {
 public:

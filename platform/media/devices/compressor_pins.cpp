@@ -1,8 +1,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "media/devices/compressor_filter.h"
 #include "media/core/media_format.h"
+#include "media/devices/compressor_filter.h"
 
 namespace {
 const GUID* const kVideoInputSubtypes[] = {&MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_YUY2,

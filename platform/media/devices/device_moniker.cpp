@@ -2,11 +2,11 @@
 #include <map>
 
 #include "com/factory.h"
+#include "media/core/enumerators.h"
+#include "media/core/media_module.h"
 #include "media/devices/compressor.h"
 #include "media/devices/compressor_catalog.h"
 #include "media/devices/devenum.h"
-#include "media/core/enumerators.h"
-#include "media/core/media_module.h"
 
 namespace {
 

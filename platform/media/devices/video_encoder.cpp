@@ -193,8 +193,8 @@ HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
     m_converted->format = c->pix_fmt;
     m_converted->width = c->width;
     m_converted->height = c->height;
-    if (av_image_fill_arrays(m_converted->data, m_converted->linesize, m_converted->buf[0]->data, c->pix_fmt,
-                             c->width, c->height, 64) < 0)
+    if (av_image_fill_arrays(m_converted->data, m_converted->linesize, m_converted->buf[0]->data, c->pix_fmt, c->width,
+                             c->height, 64) < 0)
         return VFW_E_TYPE_NOT_ACCEPTED;
     if (rangeOnly) {
         ExpandToFullRange(picture, m_converted.get());

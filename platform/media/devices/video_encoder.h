@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "media/devices/compressor_catalog.h"
 #include "media/core/ffmpeg_util.h"
+#include "media/devices/compressor_catalog.h"
 
 struct VideoEncoderParams {
     int width = 0;

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "com/factory.h"
-#include "media/graph/filter_graph.h"
 #include "media/core/media_module.h"
+#include "media/graph/filter_graph.h"
 
 namespace {
 

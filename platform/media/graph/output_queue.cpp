@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "media/graph/graph_streaming.h"
 #include "media/core/mediatypes.h"
+#include "media/graph/graph_streaming.h"
 
 size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt)
 {
@@ -11,7 +11,8 @@ size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt)
     if (!vih) return kQueuedPictures;
     int64_t height = vih->bmiHeader.biHeight < 0 ? -int64_t(vih->bmiHeader.biHeight) : vih->bmiHeader.biHeight;
     int64_t bytes = int64_t(vih->bmiHeader.biWidth) * height * 3 / 2;  // at least 4:2:0
-    if (vih->bmiHeader.biBitCount > 12) bytes = int64_t(vih->bmiHeader.biWidth) * height * vih->bmiHeader.biBitCount / 8;
+    if (vih->bmiHeader.biBitCount > 12)
+        bytes = int64_t(vih->bmiHeader.biWidth) * height * vih->bmiHeader.biBitCount / 8;
     if (bytes <= 0) return kQueuedPictures;
     return size_t(std::clamp<int64_t>((8 << 20) / bytes, 1, int64_t(kQueuedPictures)));
 }
@@ -44,8 +45,8 @@ void OutputQueue::Stop()
 FlowResult OutputQueue::Push(Item item)
 {
     std::unique_lock lock(m_lock);
-    m_space.wait(
-        lock, [&] { return !m_running || m_flushing || m_result != FlowResult::Ok || m_items.size() < m_capacity; });
+    m_space.wait(lock,
+                 [&] { return !m_running || m_flushing || m_result != FlowResult::Ok || m_items.size() < m_capacity; });
     if (!m_running || m_flushing) return FlowResult::Flushing;
     if (m_result != FlowResult::Ok) return m_result;
     m_items.push_back(std::move(item));

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "media/graph/graph_streaming.h"
 #include "media/core/media_format.h"
 #include "media/core/media_module.h"
+#include "media/graph/graph_streaming.h"
 
 // ---------------------------------------------------------------------------------------
 // Sample grabber

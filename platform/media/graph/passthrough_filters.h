@@ -5,8 +5,8 @@
 // streaming thread, which also delivers downstream; flushes come from the apartment thread.
 #pragma once
 
-#include "media/graph/filter_base.h"
 #include "media/core/picture_converter.h"
+#include "media/graph/filter_base.h"
 #include "media/graph/samplegrabber.h"
 
 // ---- Sample grabber ----

@@ -76,8 +76,8 @@ struct TranscodeVideoSettings {
     // With a displayAspect: the source's picture keeps its own shape inside it, letterboxed
     // or pillarboxed (black bars), instead of being stretched to it.
     bool fitPicture = false;
-    TranscodeOptions options;        // encoder options (private ones too, e.g. "scan_offset")
-    bool fillWhenMissing = false;    // a source without video gets black pictures
+    TranscodeOptions options;      // encoder options (private ones too, e.g. "scan_offset")
+    bool fillWhenMissing = false;  // a source without video gets black pictures
 };
 
 struct TranscodeAudioSettings {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "media/source/source_reader.h"
 #include "media/pipeline/transcode_rules.h"
 #include "media/pipeline/transcode_stages.h"
+#include "media/source/source_reader.h"
 
 // ---- TranscodeRun ----
 

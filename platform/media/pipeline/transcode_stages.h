@@ -100,7 +100,7 @@ private:
     SwsContext* m_scaler = nullptr;  // owned, used by the rate thread only
     AVRational m_rate{25, 1};
     AVRational m_sampleAspect{1, 1};
-    PictureRect m_fit;  // where the source's picture goes in the output's
+    PictureRect m_fit;      // where the source's picture goes in the output's
     bool m_fitted = false;  // m_fit is not the whole picture
     int m_quantiser = 0;
     double m_sourceRate = 0.0;

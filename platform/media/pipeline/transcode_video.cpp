@@ -235,7 +235,8 @@ void VideoStage::RateLoop()
         if (!current && !m_source) current = BlackPicture();
         int64_t end = m_endIndex;
         // The grid point nearest the source's end: the output ends within half a picture of it.
-        if (m_source && current) end = std::min(end, std::max(n, GridIndexAtOrAfter(lastEnd - GridTime(1, m_rate) / 2, m_rate)));
+        if (m_source && current)
+            end = std::min(end, std::max(n, GridIndexAtOrAfter(lastEnd - GridTime(1, m_rate) / 2, m_rate)));
         if (current) {
             if (!shown) shown = m_source ? Convert(current.get()) : std::move(current);
             while (shown && n < end && !m_run.Stopping() && Emit(shown.get(), n)) ++n;

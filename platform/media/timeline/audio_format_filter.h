@@ -16,9 +16,9 @@
 
 #include "media/core/ffmpeg_util.h"
 #include "media/graph/filter_base.h"
-#include "media/timeline/front_end_timing.h"
 #include "media/graph/graph.h"
 #include "media/graph/output_queue.h"
+#include "media/timeline/front_end_timing.h"
 
 class AudioFormatFilter;
 

@@ -20,8 +20,8 @@
 
 #include "media/core/ffmpeg_util.h"
 #include "media/graph/filter_base.h"
-#include "media/timeline/front_end_timing.h"
 #include "media/graph/output_queue.h"
+#include "media/timeline/front_end_timing.h"
 
 class FrameRateConverterFilter;
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "media/graph/graph_streaming.h"
 #include "media/core/media_format.h"
 #include "media/core/media_module.h"
+#include "media/graph/graph_streaming.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

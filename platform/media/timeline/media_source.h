@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "media/graph/filter_base.h"
-#include "media/source/source_reader.h"
 #include "media/pipeline/transcode_queue.h"
+#include "media/source/source_reader.h"
 
 // Decoded pictures (any AVPixelFormat, as the frame says): VIDEOINFOHEADER with the size and
 // frame time, biBitCount 0. Decoded sound (any AVSampleFormat): WAVEFORMATEX with rate and

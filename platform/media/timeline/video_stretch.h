@@ -5,8 +5,8 @@
 // group's output pin: the group's media type with the frame time set, handed on through a
 // queue whose thread runs what follows (compressor, multiplexer). A receiver whose first
 // preference is a YUV type (a compressor coding 4:2:0) gets that type at the group's size
-// and rate instead, so that decoded YUV reaches the encoder without a trip through RGB. Answers IMediaSeeking: duration the rendered range, position the stream time
-// handed on.
+// and rate instead, so that decoded YUV reaches the encoder without a trip through RGB. Answers IMediaSeeking: duration
+// the rendered range, position the stream time handed on.
 //
 // Ownership: the filter owns its pins and converter. Threads: apartment thread for connection,
 // the output type and state; Receive / EndOfStream on the upstream streaming thread; the
@@ -15,11 +15,11 @@
 
 #include <atomic>
 
+#include "media/core/picture_converter.h"
 #include "media/graph/filter_base.h"
-#include "media/timeline/front_end_timing.h"
 #include "media/graph/graph.h"
 #include "media/graph/output_queue.h"
-#include "media/core/picture_converter.h"
+#include "media/timeline/front_end_timing.h"
 
 class VideoStretchFilter;
 
