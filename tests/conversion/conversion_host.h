@@ -87,8 +87,8 @@ private:
 
 // The settings of one job, as the program's AVI panel and driver set them.
 struct Job {
-    std::string source, output;
-    std::string video, audio;  // identity strings; empty: no compression
+    std::string source{}, output{};
+    std::string video{}, audio{};  // identity strings; empty: no compression
     int32_t width = 0, height = 0;
     double fps = 0.0;
     double start = 0.0, end = 0.0;

@@ -262,8 +262,12 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
     EXPECT_EQ(PutByName(control.Get(), "OutputFile", VARIANT::Str(BSTR::FromUtf8(output))), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "StartTime", VARIANT::R8(0.0)), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "EndTime", VARIANT::R8(endTime)), S_OK);
-    if (encoder.clsid == CLSID_Pswright) EXPECT_EQ(PutByName(control.Get(), "Multiplex", VARIANT::Bool(true)), S_OK);
-    if (encoder.clsid == CLSID_Asfwright) EXPECT_EQ(PutByName(control.Get(), "ProfileIndex", VARIANT::I4(10)), S_OK);
+    if (encoder.clsid == CLSID_Pswright) {
+        EXPECT_EQ(PutByName(control.Get(), "Multiplex", VARIANT::Bool(true)), S_OK);
+    }
+    if (encoder.clsid == CLSID_Asfwright) {
+        EXPECT_EQ(PutByName(control.Get(), "ProfileIndex", VARIANT::I4(10)), S_OK);
+    }
 
     watchdog.Step(std::string(encoder.name) + " StartConversion");
     CallByName(control.Get(), "StartConversion");

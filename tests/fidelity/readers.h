@@ -302,10 +302,11 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
         const double marked = boxed ? e.frameAspect : source.DisplayAspect();
         EXPECT_NEAR(f.shape.displayAspect, marked, e.aspectTolerance) << "ffprobe";
         EXPECT_NEAR(f.shape.mediainfoDisplayAspect, marked, e.aspectTolerance) << "mediainfo";
-        if (boxed)  // the picture inside the bars: the source's shape
+        if (boxed) {  // the picture inside the bars: the source's shape
             EXPECT_NEAR(f.shape.displayAspect * e.pictureWidth / width * height / e.pictureHeight,
                         source.DisplayAspect(), e.aspectTolerance + 0.01)
                 << "picture inside the bars";
+        }
     }
 
     // Pictures are compared from each file's first one: containers place the first picture

@@ -155,7 +155,9 @@ public:
         EXPECT_EQ(ComObject<EventLog>::CreateInstance(nullptr, IID_IUnknown, sink.ReleaseAndGetVoidAddressOf(),
                                                       c.events, &m_events),
                   S_OK);
-        if (m_point) EXPECT_EQ(m_point->Advise(sink.Get(), &m_cookie), S_OK);
+        if (m_point) {
+            EXPECT_EQ(m_point->Advise(sink.Get(), &m_cookie), S_OK);
+        }
     }
     ~Encoder()
     {

@@ -156,9 +156,10 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
         ASSERT_TRUE(encoder.PumpUntil([&] { return encoder.Failed() || encoder.Completed(); }));
         if (row.refused) {
             EXPECT_NE(encoder.Errors(), "");
-            if (&Case() == &kRiffwright)
+            if (&Case() == &kRiffwright) {
                 EXPECT_EQ(encoder.Errors(),
                           "The source file is the same as the target file. Cannot perform this conversion\n");
+            }
         } else {
             EXPECT_TRUE(encoder.RunToTheEnd());
             EXPECT_EQ(encoder.Errors(), "");

@@ -82,8 +82,9 @@ TEST_F(WmvPanelTest, StoredIndexOutsideTheListOpensOnTheFirstEntry)
             CWmvPanel& panel = dlg.m_WmvPanel;
             EXPECT_EQ(panel.m_ProfileList.GetCurSel(), 0);
             EXPECT_EQ(theSettings.Wmv.ProfilesIndex, c.index);
-            if (c.described)
+            if (c.described) {
                 EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION), dlg.m_AsfwrightObj.GetProfileDescription(c.index));
+            }
         });
         // Asfwright refuses a description past its table; the framework reports the failed call.
         EXPECT_EQ(m_hook.MessageBoxes().size(), c.described ? 0u : 1u);

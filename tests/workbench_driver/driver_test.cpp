@@ -341,7 +341,9 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(1)), note);
             const bool kept = std::filesystem::exists(m_outputDir + stopped);
             EXPECT_EQ(note.find("; its partial file was kept: " + stopped) != std::string::npos, kept) << note;
-            if (!kept) EXPECT_NE(note.find("; nothing was written."), std::string::npos) << note;
+            if (!kept) {
+                EXPECT_NE(note.find("; nothing was written."), std::string::npos) << note;
+            }
 
             // Let any late event arrive: nothing restarts by itself.
             QTest::qWait(400);
@@ -442,12 +444,15 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
             sawList = sawList || std::regex_match(dlg.m_ListProgress.GetWindowText(), listCaption);
             sawTitle = sawTitle || std::regex_match(dlg.GetWindowText(), title);
             sawSpeed = sawSpeed || std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed);
-            if (!dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText().empty())
+            if (!dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText().empty()) {
                 EXPECT_TRUE(std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed))
                     << dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText();
+            }
             return sawList && sawTitle && sawSpeed;
         }));
-        if (dlg.m_bConverting) EXPECT_TRUE(sawList && sawTitle && sawSpeed);
+        if (dlg.m_bConverting) {
+            EXPECT_TRUE(sawList && sawTitle && sawSpeed);
+        }
         EXPECT_EQ(dlg.GetDlgItem(IDC_CLIPCOUNTER)->GetWindowText(), "");
 
         const std::regex caption(R"(\d+\.\d%  \[\d+\.\ds/\d+\.\ds\])");
