@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "media/core/bounded_queue.h"
 #include "media/core/ffmpeg_util.h"
 #include "media/pipeline/transcode_job.h"
 #include "media/pipeline/transcode_output.h"
-#include "media/pipeline/transcode_queue.h"
 #include "media/pipeline/transcode_rules.h"
 
-using FrameQueue = TranscodeQueue<AVFramePtr>;
+using FrameQueue = BoundedQueue<AVFramePtr>;
 
 // The state one job's threads share: the first failure, the stop, the progress of each stream.
 class TranscodeRun {
