@@ -16,6 +16,7 @@
 
 #include "media/core/bounded_queue.h"
 #include "media/core/ffmpeg_util.h"
+#include "media/core/scaler.h"
 #include "media/pipeline/transcode_job.h"
 #include "media/pipeline/transcode_output.h"
 #include "media/pipeline/transcode_rules.h"
@@ -97,7 +98,7 @@ private:
     AVStream* m_source = nullptr;
     AVCodecContextPtr m_decoder;
     AVCodecContextPtr m_encoder;
-    SwsContext* m_scaler = nullptr;  // owned, used by the rate thread only
+    Scaler m_scaler;  // the rate thread's
     AVRational m_rate{25, 1};
     AVRational m_sampleAspect{1, 1};
     PictureRect m_fit;      // where the source's picture goes in the output's
