@@ -19,6 +19,9 @@ base() {
     mkdir -p "$root/$(dirname "$f")"
     echo '#pragma once' >"$root/$f"
   done
+  # A media header that brings FFmpeg in through another.
+  printf '#include <libavutil/rational.h>\n' >"$root/platform/media/ff.h"
+  printf '#include "media/m.h"\n#include "media/ff.h"\n' >"$root/platform/media/wrap.h"
 }
 
 # file | include line | expected output line ("" = passes)
@@ -40,6 +43,8 @@ cases=(
   'components/tessel/a.cpp|#include <libavutil/rational.h>|includes FFmpeg'"'"'s <libavutil/rational.h>: only platform/media may'
   'program/a.h|#include <libswscale/swscale.h>|includes FFmpeg'"'"'s <libswscale/swscale.h>'
   'platform/media/a.cpp|#include <libavcodec/avcodec.h>|'
+  'riffwright/engine/a.cpp|#include "media/wrap.h"|which brings in FFmpeg'"'"'s <libavutil/rational.h> (platform/media/wrap.h -> platform/media/ff.h): only platform/media may'
+  'tests/media/a.cpp|#include "media/wrap.h"|'
   'fuzz/a.cpp|#include <libavformat/avformat.h>|'
   'riffwright/component/a.cpp|#include <QWidget>|includes Qt'"'"'s <QWidget>: only platform/ui, program/ and tests may'
   'platform/media/a.cpp|#include <QtCore/QString>|includes Qt'"'"'s <QtCore/QString>'
@@ -84,29 +89,33 @@ if [ $status -ne 1 ] || ! grep -qF "include cycle of 2 units: program/workbench/
   failures=$((failures + 1))
 fi
 
-# Links: a component that links the window layer itself, and Qt through the media layer.
+# Links: a component that links the window layer itself and Qt through the media layer,
+# another that links FFmpeg itself (the media layer may).
 bin=$tmp/bin
 mkdir -p "$bin"
 echo 'int f() { return 0; }' >"$tmp/f.c"
 build() { cc -shared -fPIC -Wl,--no-as-needed -o "$bin/$1" "$tmp/f.c" -L"$bin" "${@:2}"; }
 build libQt6Fake.so
+build libavcodec.so
 build libmorvane_com.so
 build libmorvane_ui.so -lmorvane_com
-build libmorvane_media.so -lmorvane_com -lQt6Fake
+build libmorvane_media.so -lmorvane_com -lQt6Fake -lavcodec
 build Riffwright.dll -lmorvane_media -lmorvane_ui -lmorvane_com
+build Pswright.dll -lmorvane_media -lavcodec
 status=0
 output=$("$check" --root "$tmp/cycle/platform/.." --bin "$bin" 2>&1) || status=$?
 for want in "Riffwright.dll: links libmorvane_ui.so: riffwright may not use platform/ui" \
             "Riffwright.dll: links libQt6Fake.so: only platform/ui and the program may use Qt" \
-            "libmorvane_media.so: links libQt6Fake.so"; do
+            "libmorvane_media.so: links libQt6Fake.so" \
+            "Pswright.dll: links libavcodec.so: only platform/media may use FFmpeg"; do
   if [ $status -ne 1 ] || ! grep -qF "$want" <<<"$output"; then
     echo "FAIL: the links check should print \"$want\" ($status):"
     echo "$output" | sed 's/^/  /'
     failures=$((failures + 1))
   fi
 done
-if grep -q "libmorvane_ui.so: links" <<<"$output"; then
-  echo "FAIL: libmorvane_ui.so may link libmorvane_com.so:"
+if grep -q "libmorvane_ui.so: links\|libmorvane_media.so: links libavcodec\|Riffwright.dll: links libavcodec" <<<"$output"; then
+  echo "FAIL: the window layer may link the component model, and only the media layer FFmpeg:"
   echo "$output" | sed 's/^/  /'
   failures=$((failures + 1))
 fi
