@@ -19,16 +19,11 @@ constexpr EncoderJobDispids kJobDispids{dispid::StopConversion, dispid::Progress
 
 IMPLEMENT_DYNCREATE(CAsfwrightObj, CEncoderControl)
 
-CAsfwrightObj::CAsfwrightObj() : CEncoderControl(kJobDispids) {}
+CAsfwrightObj::CAsfwrightObj() : CEncoderControl(kClsid, kJobDispids) {}
 
 const CLSID& CAsfwrightObj::GetClsid()
 {
     return kClsid;
-}
-
-BOOL CAsfwrightObj::Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    return CreateEncoderControl(GetClsid(), windowName, style, rect, parent, id);
 }
 
 void CAsfwrightObj::StartConversion()

@@ -16,8 +16,6 @@ class CAsfwrightObj : public CEncoderControl {
 public:
     CAsfwrightObj();
     static const CLSID& GetClsid();
-    // Creates the control by class id (the program creates it through the template instead).
-    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     void StartConversion();
     void SetProfileIndex(LONG index);

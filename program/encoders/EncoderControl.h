@@ -1,5 +1,6 @@
 // CEncoderControl: the members every conversion job calls on an encoder control, whichever of
-// the three it is: the source and output file, the time range, stop and the progress figures.
+// the three it is: its creation, the source and output file, the time range, stop and the
+// progress figures.
 // Each control numbers them its own way; its wrapper hands this base its DISPIDs, so the
 // conversion driver runs the common part of a job through this class.
 //
@@ -26,6 +27,12 @@ struct EncoderJobDispids {
 class CEncoderControl : public CControlWrapper {
     DECLARE_DYNAMIC(CEncoderControl)
 public:
+    // Creates the control by class id (the program creates it through the template instead).
+    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+    {
+        return CreateEncoderControl(m_clsid, windowName, style, rect, parent, id);
+    }
+
     void StopConversion() { InvokeMethod(m_ids.StopConversion); }
     // Seconds of the current job done so far, its length, and the wall time it has taken.
     double GetProgress() { return GetProp<double>(m_ids.Progress); }
@@ -38,8 +45,10 @@ public:
     void SetEndTime(double seconds) { PutProp(m_ids.EndTime, seconds); }
 
 protected:
-    explicit CEncoderControl(const EncoderJobDispids& ids) : m_ids(ids) {}
+    // `clsid` is the control's class, whose lifetime is the program's.
+    CEncoderControl(const CLSID& clsid, const EncoderJobDispids& ids) : m_clsid(clsid), m_ids(ids) {}
 
 private:
+    const CLSID& m_clsid;
     EncoderJobDispids m_ids;
 };

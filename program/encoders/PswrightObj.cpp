@@ -19,16 +19,11 @@ constexpr EncoderJobDispids kJobDispids{dispid::StopConversion, dispid::Progress
 
 IMPLEMENT_DYNCREATE(CPswrightObj, CEncoderControl)
 
-CPswrightObj::CPswrightObj() : CEncoderControl(kJobDispids) {}
+CPswrightObj::CPswrightObj() : CEncoderControl(kClsid, kJobDispids) {}
 
 const CLSID& CPswrightObj::GetClsid()
 {
     return kClsid;
-}
-
-BOOL CPswrightObj::Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    return CreateEncoderControl(GetClsid(), windowName, style, rect, parent, id);
 }
 
 void CPswrightObj::SetAudioBitrate(LONG kbps)

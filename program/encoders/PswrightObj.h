@@ -27,8 +27,6 @@ class CPswrightObj : public CEncoderControl {
 public:
     CPswrightObj();
     static const CLSID& GetClsid();
-    // Creates the control by class id (the program creates it through the template instead).
-    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     void SetAudioBitrate(LONG kbps);
     void SetMultiplex(BOOL multiplex);

@@ -19,16 +19,11 @@ constexpr EncoderJobDispids kJobDispids{dispid::StopConversion, dispid::Progress
 
 IMPLEMENT_DYNCREATE(CRiffwrightObj, CEncoderControl)
 
-CRiffwrightObj::CRiffwrightObj() : CEncoderControl(kJobDispids) {}
+CRiffwrightObj::CRiffwrightObj() : CEncoderControl(kClsid, kJobDispids) {}
 
 const CLSID& CRiffwrightObj::GetClsid()
 {
     return kClsid;
-}
-
-BOOL CRiffwrightObj::Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    return CreateEncoderControl(GetClsid(), windowName, style, rect, parent, id);
 }
 
 void CRiffwrightObj::StartConversion()

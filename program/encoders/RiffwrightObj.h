@@ -23,8 +23,6 @@ class CRiffwrightObj : public CEncoderControl {
 public:
     CRiffwrightObj();
     static const CLSID& GetClsid();
-    // Creates the control by class id (the program creates it through the template instead).
-    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     void StartConversion();
     void SetCurrentAudioCodec(IDispatch* codec);

@@ -371,66 +371,45 @@ void CConversionDriver::SetJobTimeRange(double start, double end)
 const CConversionDriver::JobFamily CConversionDriver::kFamilies[4] = {
     // 0: AVI
     {
-        [](IConverterWindow& w) -> CEncoderControl& { return w.GetRiffwright(); },
-        nullptr,
-        [](IConverterWindow& w) { w.GetAviPanel().SetupAviJob(w.GetRiffwright()); },
-        [](IConverterWindow& w) { w.GetRiffwright().StartConversion(); },
-        [](CConversionDriver&, SourceItem& entry) {
-            return ClipRange{0, entry.dDuration};
-        },
-        [](const CConversionDriver& d, const SourceItem& entry) { return d.MakeOutputName(entry); },
-        false,
-        false,
-        nullptr,
-        &CConversionDriver::OnCompleteRiffwright,
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetRiffwright(); },
+        .setup = [](IConverterWindow& w) { w.GetAviPanel().SetupAviJob(w.GetRiffwright()); },
+        .start = [](IConverterWindow& w) { w.GetRiffwright().StartConversion(); },
+        .complete = &CConversionDriver::OnCompleteRiffwright,
     },
     // 1: MPEG
     {
-        [](IConverterWindow& w) -> CEncoderControl& { return w.GetPswright(); },
-        [](IConverterWindow& w) {
-            w.GetPswright().SetMultiplex(TRUE);
-            w.GetPswright().SetAlternateMode(FALSE);
-        },
-        [](IConverterWindow& w) { w.GetMpegPanel().SetupMpegJob(w.GetPswright()); },
-        [](IConverterWindow& w) { w.GetPswright().StartConversion(); },
-        [](CConversionDriver&, SourceItem& entry) {
-            return ClipRange{0, entry.dDuration};
-        },
-        [](const CConversionDriver& d, const SourceItem& entry) { return d.MakeOutputName(entry); },
-        true,
-        true,
-        nullptr,
-        &CConversionDriver::OnCompletePswright,
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetPswright(); },
+        .prepare =
+            [](IConverterWindow& w) {
+                w.GetPswright().SetMultiplex(TRUE);
+                w.GetPswright().SetAlternateMode(FALSE);
+            },
+        .setup = [](IConverterWindow& w) { w.GetMpegPanel().SetupMpegJob(w.GetPswright()); },
+        .start = [](IConverterWindow& w) { w.GetPswright().StartConversion(); },
+        .rangeAfterOutput = true,
+        .closesElementaryStreams = true,
+        .complete = &CConversionDriver::OnCompletePswright,
     },
-    // 2: disc (MPEG jobs with a disc target type, maybe split into clips)
+    // 2: disc: MPEG jobs with a disc target type, maybe split into clips
     {
-        [](IConverterWindow& w) -> CEncoderControl& { return w.GetPswright(); },
-        nullptr,
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetPswright(); },
         // Target type, multiplexing, and for a split DVD job its bitrates (a DVD job that is
         // not split keeps the encoder's own).
-        [](IConverterWindow& w) { w.GetDiscPanel().SetupDiscJob(w.GetPswright()); },
-        [](IConverterWindow& w) { w.GetPswright().StartConversion(); },
-        &CConversionDriver::FirstDiscClipRange,
-        [](const CConversionDriver& d, const SourceItem& entry) { return d.MakeDiscOutputName(entry, false); },
-        false,
-        true,
-        &CConversionDriver::StartNextDiscClip,
-        &CConversionDriver::OnCompletePswright,
+        .setup = [](IConverterWindow& w) { w.GetDiscPanel().SetupDiscJob(w.GetPswright()); },
+        .start = [](IConverterWindow& w) { w.GetPswright().StartConversion(); },
+        .firstRange = &CConversionDriver::FirstDiscClipRange,
+        .firstName = [](const CConversionDriver& d,
+                        const SourceItem& entry) { return d.MakeDiscOutputName(entry, false); },
+        .closesElementaryStreams = true,
+        .nextClip = &CConversionDriver::StartNextDiscClip,
+        .complete = &CConversionDriver::OnCompletePswright,
     },
     // 3: WMV
     {
-        [](IConverterWindow& w) -> CEncoderControl& { return w.GetAsfwright(); },
-        nullptr,
-        [](IConverterWindow& w) { w.GetWmvPanel().SetupWmvJob(w.GetAsfwright()); },
-        [](IConverterWindow& w) { w.GetAsfwright().StartConversion(); },
-        [](CConversionDriver&, SourceItem& entry) {
-            return ClipRange{0, entry.dDuration};
-        },
-        [](const CConversionDriver& d, const SourceItem& entry) { return d.MakeOutputName(entry); },
-        false,
-        false,
-        nullptr,
-        &CConversionDriver::OnCompleteAsfwright,
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetAsfwright(); },
+        .setup = [](IConverterWindow& w) { w.GetWmvPanel().SetupWmvJob(w.GetAsfwright()); },
+        .start = [](IConverterWindow& w) { w.GetAsfwright().StartConversion(); },
+        .complete = &CConversionDriver::OnCompleteAsfwright,
     },
 };
 
@@ -493,9 +472,9 @@ void CConversionDriver::StartEntryJob(const JobFamily& family, int index)
     if (family.prepare) family.prepare(m_win);
     encoder.SetSourceFile(entry.strSourcePath);
     family.setup(m_win);
-    const ClipRange range = family.firstRange(*this, entry);
+    const ClipRange range = family.firstRange ? family.firstRange(*this, entry) : ClipRange{0, entry.dDuration};
     if (!family.rangeAfterOutput) SetJobTimeRange(range.start, range.end);
-    const std::string name = family.firstName(*this, entry);
+    const std::string name = family.firstName ? family.firstName(*this, entry) : MakeOutputName(entry);
     entry.jobOutputs = {name};
     encoder.SetOutputFile(name);
     if (family.rangeAfterOutput) SetJobTimeRange(range.start, range.end);

@@ -107,33 +107,34 @@ public:
     static constexpr const char* kTextStartRefused = "The encoder could not start this job.";
 
 private:
-    // One output format's row of the job table. The hooks are plain functions so the table is
-    // constant data; those that are null do nothing.
+    // One output format's row of the job table, in format order: 0 AVI, 1 MPEG, 2 disc, 3 WMV.
+    // The hooks are plain functions so the table is constant data; a row states only where it
+    // differs from an AVI job.
     struct JobFamily {
         // The encoder control of the format's jobs.
-        CEncoderControl& (*encoder)(IConverterWindow& window);
+        CEncoderControl& (*encoder)(IConverterWindow& window) = nullptr;
         // Calls on the encoder before it is given the source (the MPEG encoder's output mode).
-        void (*prepare)(IConverterWindow& window);
+        void (*prepare)(IConverterWindow& window) = nullptr;
         // The format panel's settings onto the encoder.
-        void (*setup)(IConverterWindow& window);
+        void (*setup)(IConverterWindow& window) = nullptr;
         // StartConversion on the encoder (the MPEG encoder's result is of no use).
-        void (*start)(IConverterWindow& window);
-        // An entry's first job: its range of the source; disc jobs count the entry's clips here.
-        ClipRange (*firstRange)(CConversionDriver& driver, SourceItem& entry);
-        // An entry's first job: its output name.
-        std::string (*firstName)(const CConversionDriver& driver, const SourceItem& entry);
+        void (*start)(IConverterWindow& window) = nullptr;
+        // An entry's first job: its range of the source (null: all of it); disc jobs count the
+        // entry's clips here.
+        ClipRange (*firstRange)(CConversionDriver& driver, SourceItem& entry) = nullptr;
+        // An entry's first job: its output name (null: MakeOutputName).
+        std::string (*firstName)(const CConversionDriver& driver, const SourceItem& entry) = nullptr;
         // The MPEG encoder takes its output name before its range.
-        bool rangeAfterOutput;
+        bool rangeAfterOutput = false;
         // The MPEG encoder: a finished job is stopped and its elementary streams cleaned up
         // before the entry is marked done.
-        bool closesElementaryStreams;
+        bool closesElementaryStreams = false;
         // A finished job whose entry goes on (the next clip of a split disc job): starts it and
         // returns true.
-        bool (*nextClip)(CConversionDriver& driver, int index);
+        bool (*nextClip)(CConversionDriver& driver, int index) = nullptr;
         // The format's Complete step.
-        void (CConversionDriver::*complete)();
+        void (CConversionDriver::*complete)() = nullptr;
     };
-    // In format order: 0 AVI, 1 MPEG, 2 disc, 3 WMV.
     static const JobFamily kFamilies[4];
     // The row of output format `format`, or null for a number no encoder serves.
     static const JobFamily* FamilyOf(int format);
