@@ -14,13 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "media/core/bounded_queue.h"
 #include "media/core/ffmpeg_util.h"
+#include "media/core/scaler.h"
 #include "media/pipeline/transcode_job.h"
 #include "media/pipeline/transcode_output.h"
-#include "media/pipeline/transcode_queue.h"
 #include "media/pipeline/transcode_rules.h"
 
-using FrameQueue = TranscodeQueue<AVFramePtr>;
+using FrameQueue = BoundedQueue<AVFramePtr>;
 
 // The state one job's threads share: the first failure, the stop, the progress of each stream.
 class TranscodeRun {
@@ -97,7 +98,7 @@ private:
     AVStream* m_source = nullptr;
     AVCodecContextPtr m_decoder;
     AVCodecContextPtr m_encoder;
-    SwsContext* m_scaler = nullptr;  // owned, used by the rate thread only
+    Scaler m_scaler;  // the rate thread's
     AVRational m_rate{25, 1};
     AVRational m_sampleAspect{1, 1};
     PictureRect m_fit;      // where the source's picture goes in the output's

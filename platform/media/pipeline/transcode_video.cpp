@@ -16,7 +16,6 @@ VideoStage::~VideoStage()
     m_decoded.Abort();
     m_encode.Abort();
     Join();
-    sws_freeContext(m_scaler);
 }
 
 HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVideoSettings& settings,
@@ -266,18 +265,12 @@ AVFramePtr VideoStage::Convert(const AVFrame* frame)
     } else if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
         out.reset(av_frame_clone(frame));
     } else {
-        m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), enc->width,
-                                        enc->height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
         out = MakeFrame();
-        if (m_scaler && out) {
+        if (out) {
             out->format = enc->pix_fmt;
             out->width = enc->width;
             out->height = enc->height;
-            if (av_frame_get_buffer(out.get(), 0) < 0 ||
-                sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
-                out.reset();
-        } else {
-            out.reset();
+            if (av_frame_get_buffer(out.get(), 0) < 0 || FAILED(m_scaler.Scale(frame, out.get()))) out.reset();
         }
         if (out) av_frame_copy_props(out.get(), frame);
     }
@@ -296,10 +289,8 @@ AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
     AVFramePtr out = BlackPicture();
     if (!out) return nullptr;
     const AVCodecContext* enc = m_encoder.get();
-    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), m_fit.width,
-                                    m_fit.height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(enc->pix_fmt);
-    if (!m_scaler || !desc) return nullptr;
+    if (!desc) return nullptr;
     uint8_t* planes[4] = {};
     for (int p = 0; p < 4 && out->data[p]; ++p) {
         int step = 1;
@@ -310,7 +301,7 @@ AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
         int y = chroma ? m_fit.y >> desc->log2_chroma_h : m_fit.y;
         planes[p] = out->data[p] + ptrdiff_t(y) * out->linesize[p] + ptrdiff_t(x) * step;
     }
-    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, out->linesize) <= 0) return nullptr;
+    if (FAILED(m_scaler.Scale(frame, m_fit.width, m_fit.height, enc->pix_fmt, planes, out->linesize))) return nullptr;
     av_frame_copy_props(out.get(), frame);
     return out;
 }
