@@ -41,7 +41,6 @@ AudioStage::~AudioStage()
 {
     m_decoded.Abort();
     Join();
-    av_channel_layout_uninit(&m_inLayout);
 }
 
 HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& settings, const TranscodeRange& range,
@@ -101,9 +100,9 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
             "The audio encoder \"" + settings.encoder + "\" does not accept the settings (" + AVErrorText(err) + ").";
         return E_INVALIDARG;
     }
-    m_frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
-    m_fifo.reset(av_audio_fifo_alloc(enc->sample_fmt, channels, m_frameSize * 4));
-    if (!m_fifo) return E_OUTOFMEMORY;
+    m_resampler.SetOutput(rate, enc->ch_layout, enc->sample_fmt);
+    HRESULT hr = m_fifo.Open(enc->sample_fmt, enc->ch_layout, rate, enc->frame_size > 0 ? enc->frame_size : 1024);
+    if (FAILED(hr)) return hr;
 
     AVRational sampleRate{rate, 1};
     m_firstSample = GridIndexAtOrAfter(range.start, sampleRate);
@@ -195,7 +194,7 @@ void AudioStage::Loop()
         // What the resampler still holds. The sound ends where the source's does, short of
         // the range's end when the source ends first; silence fills the range only where the
         // source has no sound to give (none at all, or none that decoded).
-        bool heard = m_resampler && m_next >= 0;
+        bool heard = m_resampler.Active() && m_next >= 0;
         if (heard) ok = Resample(nullptr);
         if (ok && !heard && m_endSample != std::numeric_limits<int64_t>::max() && m_written < m_endSample)
             ok = Silence(m_endSample - m_written);
@@ -210,31 +209,13 @@ bool AudioStage::Resample(const AVFrame* frame)
 {
     const AVCodecContext* enc = m_encoder.get();
     if (frame) {
-        bool changed = !m_resampler || frame->sample_rate != m_inRate || frame->format != m_inFormat ||
-                       av_channel_layout_compare(&frame->ch_layout, &m_inLayout) != 0;
-        if (changed) {
-            if (m_resampler && m_next >= 0 && !Resample(nullptr)) return false;
-            SwrContext* swr = nullptr;
-            AVChannelLayout inLayout;
-            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-            else
-                av_channel_layout_copy(&inLayout, &frame->ch_layout);
-            AVChannelLayout outLayout;
-            av_channel_layout_copy(&outLayout, &enc->ch_layout);
-            int err = swr_alloc_set_opts2(&swr, &outLayout, enc->sample_fmt, enc->sample_rate, &inLayout,
-                                          AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&inLayout);
-            av_channel_layout_uninit(&outLayout);
-            m_resampler.reset(swr);
-            if (err < 0 || swr_init(swr) < 0) {
+        if (m_resampler.Differs(frame)) {
+            // What the previous input left in the resampler still counts.
+            if (m_resampler.Active() && m_next >= 0 && !Resample(nullptr)) return false;
+            if (FAILED(m_resampler.Prepare(frame))) {
                 m_run.Fail(E_FAIL, "The audio could not be converted to the output's sound format.");
                 return false;
             }
-            m_inRate = frame->sample_rate;
-            m_inFormat = AVSampleFormat(frame->format);
-            av_channel_layout_uninit(&m_inLayout);
-            av_channel_layout_copy(&m_inLayout, &frame->ch_layout);
             m_next = -1;
         }
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -246,35 +227,25 @@ bool AudioStage::Resample(const AVFrame* frame)
             m_next = m_written;
         }
     }
-    if (!m_resampler) return true;
-    int inSamples = frame ? frame->nb_samples : 0;
-    int capacity = swr_get_out_samples(m_resampler.get(), inSamples);
-    if (capacity <= 0) return true;
-    uint8_t** data = nullptr;
-    if (av_samples_alloc_array_and_samples(&data, nullptr, enc->ch_layout.nb_channels, capacity, enc->sample_fmt, 0) <
-        0) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
+    if (!m_resampler.Active()) return true;
+    AVFramePtr converted;
+    HRESULT hr = m_resampler.Convert(frame, &converted);
+    if (FAILED(hr)) {
+        m_run.Fail(hr, hr == E_OUTOFMEMORY ? "Out of memory while converting the audio."
+                                           : "The audio could not be converted to the output's sound format.");
         return false;
     }
-    int produced = swr_convert(m_resampler.get(), data, capacity,
-                               frame ? (const uint8_t**)frame->extended_data : nullptr, inSamples);
-    bool ok = true;
-    if (produced < 0) {
-        m_run.Fail(E_FAIL, "The audio could not be converted to the output's sound format.");
-        ok = false;
-    } else if (produced > 0) {
-        ok = Place(data, produced, m_next);
-        m_next += produced;
-    }
-    av_freep(&data[0]);
-    av_freep(&data);
+    if (!converted) return true;
+    bool ok = Place(converted.get(), m_next);
+    m_next += converted->nb_samples;
     return ok;
 }
 
-// Puts `count` samples that belong at output sample `position` into the FIFO, cut to the
-// range: what lies before the samples written so far is dropped, a gap becomes silence.
-bool AudioStage::Place(const uint8_t* const* data, int count, int64_t position)
+// Puts the samples of `converted` that belong at output sample `position` into the FIFO, cut
+// to the range: what lies before the samples written so far is dropped, a gap becomes silence.
+bool AudioStage::Place(const AVFrame* converted, int64_t position)
 {
+    int count = converted->nb_samples;
     if (position > m_written) {
         int64_t gap = std::min(position, m_endSample) - m_written;
         if (gap > 0 && !Silence(gap)) return false;
@@ -282,13 +253,7 @@ bool AudioStage::Place(const uint8_t* const* data, int count, int64_t position)
     int64_t skip = std::max<int64_t>(0, m_written - position);
     if (skip >= count || m_written >= m_endSample) return true;
     int64_t take = std::min<int64_t>(count - skip, m_endSample - m_written);
-    int bytesPerSample = av_get_bytes_per_sample(m_encoder->sample_fmt);
-    int planes = av_sample_fmt_is_planar(m_encoder->sample_fmt) ? m_encoder->ch_layout.nb_channels : 1;
-    int stride = av_sample_fmt_is_planar(m_encoder->sample_fmt) ? bytesPerSample
-                                                                : bytesPerSample * m_encoder->ch_layout.nb_channels;
-    std::vector<void*> planesAt(planes);
-    for (int p = 0; p < planes; ++p) planesAt[p] = const_cast<uint8_t*>(data[p]) + skip * stride;
-    if (av_audio_fifo_write(m_fifo.get(), planesAt.data(), int(take)) < take) {
+    if (FAILED(m_fifo.Write(converted->extended_data, int(take), int(skip)))) {
         m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
         return false;
     }
@@ -298,29 +263,18 @@ bool AudioStage::Place(const uint8_t* const* data, int count, int64_t position)
 
 bool AudioStage::Silence(int64_t count)
 {
-    const AVCodecContext* enc = m_encoder.get();
-    const int chunk = 4096;
-    uint8_t** data = nullptr;
-    if (av_samples_alloc_array_and_samples(&data, nullptr, enc->ch_layout.nb_channels, chunk, enc->sample_fmt, 0) < 0) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
-        return false;
-    }
-    av_samples_set_silence(data, 0, chunk, enc->ch_layout.nb_channels, enc->sample_fmt);
-    bool ok = true;
-    while (ok && count > 0 && m_written < m_endSample) {
+    const int chunk = 4096;  // encoded as it goes: a long gap holds no more than this
+    while (count > 0 && m_written < m_endSample) {
         int n = int(std::min<int64_t>({count, chunk, m_endSample - m_written}));
-        if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data), n) < n) {
+        if (FAILED(m_fifo.WriteSilence(n))) {
             m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
-            ok = false;
-            break;
+            return false;
         }
         m_written += n;
         count -= n;
-        ok = EncodeFull(false);
+        if (!EncodeFull(false)) return false;
     }
-    av_freep(&data[0]);
-    av_freep(&data);
-    return ok;
+    return true;
 }
 
 // Encodes every whole frame the FIFO holds; with `final`, also the rest, padded with silence
@@ -328,31 +282,21 @@ bool AudioStage::Silence(int64_t count)
 bool AudioStage::EncodeFull(bool final)
 {
     const AVCodecContext* enc = m_encoder.get();
-    while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize || (final && av_audio_fifo_size(m_fifo.get()) > 0)) {
-        int available = av_audio_fifo_size(m_fifo.get());
-        int take = std::min(available, m_frameSize);
-        bool shortAllowed =
-            (enc->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
-        AVFramePtr frame = MakeFrame();
-        frame->nb_samples = take < m_frameSize && !shortAllowed ? m_frameSize : take;
-        frame->format = enc->sample_fmt;
-        frame->sample_rate = enc->sample_rate;
-        av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
-        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+    bool shortAllowed = enc->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    for (;;) {
+        AVFramePtr frame;
+        int taken = 0;
+        if (FAILED(m_fifo.Read(final, shortAllowed, &frame, &taken))) {
             m_run.Fail(E_OUTOFMEMORY, "Out of memory while encoding the audio.");
             return false;
         }
-        if (frame->nb_samples > take)
-            av_samples_set_silence(frame->extended_data, take, frame->nb_samples - take, enc->ch_layout.nb_channels,
-                                   enc->sample_fmt);
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->extended_data), take);
+        if (!frame) return true;
         frame->pts = m_encoded;
         m_encoded += frame->nb_samples;
         if (!SendFrame(frame.get())) return false;
         m_run.ReportProgress(1, double(std::min(m_encoded, m_written - m_firstSample)) / enc->sample_rate);
         if (m_run.Stopping()) return false;
     }
-    return true;
 }
 
 // Sends one frame (null: drains) and writes what comes out.

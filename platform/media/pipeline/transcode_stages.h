@@ -16,6 +16,7 @@
 
 #include "media/core/bounded_queue.h"
 #include "media/core/ffmpeg_util.h"
+#include "media/core/resampler.h"
 #include "media/core/scaler.h"
 #include "media/pipeline/transcode_job.h"
 #include "media/pipeline/transcode_output.h"
@@ -136,7 +137,7 @@ public:
 private:
     void Loop();  // own thread
     bool Resample(const AVFrame* frame);
-    bool Place(const uint8_t* const* data, int count, int64_t position);
+    bool Place(const AVFrame* converted, int64_t position);
     bool Silence(int64_t count);
     bool EncodeFull(bool final);
     bool SendFrame(AVFrame* frame);
@@ -147,19 +148,15 @@ private:
     AVStream* m_source = nullptr;
     AVCodecContextPtr m_decoder;
     AVCodecContextPtr m_encoder;
-    SwrContextPtr m_resampler;
-    AVAudioFifoPtr m_fifo;
+    Resampler m_resampler;
+    SampleFifo m_fifo;  // frames of the encoder's size
     TranscodeRange m_range;
-    int m_frameSize = 1024;
     int64_t m_firstSample = 0;  // range in output samples from the origin
     int64_t m_endSample = std::numeric_limits<int64_t>::max();
     int64_t m_written = 0;               // next output sample to place into the FIFO
     int64_t m_next = -1;                 // where the resampler's next output sample lies; -1 before the first
     int64_t m_encoded = 0;               // samples sent to the encoder, the priming counted
     int64_t m_lastPts = AV_NOPTS_VALUE;  // reading thread
-    int m_inRate = 0;
-    AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
-    AVChannelLayout m_inLayout{};
     FrameQueue m_decoded{64};
     std::thread m_thread;
 };

@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "media/core/ffmpeg_util.h"
+#include "media/core/resampler.h"
 #include "media/graph/graph.h"
 #include "media/graph/stream_position.h"
 #include "media/graph/transform_filter.h"
@@ -23,7 +24,6 @@
 class AudioFormatFilter : public TransformFilter, public StreamPosition {
 public:
     AudioFormatFilter();
-    ~AudioFormatFilter();
     static ComModule& Module();
     void* GetInterface(REFIID riid);
 
@@ -45,7 +45,6 @@ protected:
     void RestartStream() override;
 
 private:
-    HRESULT EnsureResampler(const AVFrame* frame);
     // Places `count` converted samples meant for grid position `position`.
     FlowResult Place(AVFramePtr converted, int64_t position);
     FlowResult Silence(int64_t count);
@@ -58,10 +57,7 @@ private:
     int64_t WindowEnd() const;
 
     GroupTiming m_timing;
-    SwrContextPtr m_resampler;
-    int m_inRate = 0;
-    int m_inFormat = -1;
-    AVChannelLayout m_inLayout{};
+    Resampler m_resampler;
     int64_t m_total = 0;    // samples of the range
     int64_t m_written = 0;  // samples handed on
     int64_t m_next = -1;    // grid position of the resampler's next output; -1 before the first
