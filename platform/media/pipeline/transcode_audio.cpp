@@ -85,9 +85,7 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     AVCodecContext* enc = m_encoder.get();
     enc->sample_rate = rate;
     av_channel_layout_default(&enc->ch_layout, channels);
-    enc->sample_fmt = settings.sampleFormat != AV_SAMPLE_FMT_NONE ? settings.sampleFormat
-                      : codec->sample_fmts                        ? codec->sample_fmts[0]
-                                                                  : AV_SAMPLE_FMT_S16;
+    enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     if (settings.bitRate > 0) enc->bit_rate = settings.bitRate;
     enc->time_base = AVRational{1, rate};
     enc->thread_count = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/core/media_format.h"
 #include "media/pipeline/transcode_rules.h"
 #include "media/pipeline/transcode_stages.h"
 
@@ -54,7 +55,7 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     width = EvenSize(width > 0 ? width : 320);
     height = EvenSize(height > 0 ? height : 240);
 
-    m_rate = settings.frameRate;
+    m_rate = ToAVRational(settings.frameRate);
     if (m_rate.num <= 0 || m_rate.den <= 0) {
         if (source && source->avg_frame_rate.num > 0 && source->avg_frame_rate.den > 0 && sourceRate > 0 &&
             std::fabs(av_q2d(source->avg_frame_rate) - sourceRate) < 1e-3)
@@ -71,7 +72,7 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     m_firstIndex = GridIndexAtOrAfter(range.start, m_rate);
     if (std::isfinite(range.end)) m_endIndex = std::max(m_firstIndex, GridIndexAtOrAfter(range.end, m_rate));
 
-    AVRational displayAspect = settings.displayAspect.num > 0 ? settings.displayAspect : sourceAspect;
+    AVRational displayAspect = settings.displayAspect.num > 0 ? ToAVRational(settings.displayAspect) : sourceAspect;
     m_sampleAspect = SampleAspectFor(displayAspect, width, height);
     m_fit = PictureRect{0, 0, width, height};
     if (settings.fitPicture && source) m_fit = FitPicture(sourceAspect, displayAspect, width, height);
@@ -91,9 +92,8 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     enc->time_base = av_inv_q(m_rate);
     enc->framerate = m_rate;
     enc->sample_aspect_ratio = m_sampleAspect;
-    enc->pix_fmt = settings.pixelFormat != AV_PIX_FMT_NONE ? settings.pixelFormat
-                   : codec->pix_fmts                       ? codec->pix_fmts[0]
-                                                           : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat asked = ToAVPixelFormat(settings.pixelFormat);
+    enc->pix_fmt = asked != AV_PIX_FMT_NONE ? asked : codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     enc->gop_size = settings.gopSize;
     enc->max_b_frames = settings.maxBFrames;
     if (settings.bitRate > 0) enc->bit_rate = settings.bitRate;
