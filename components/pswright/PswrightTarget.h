@@ -71,7 +71,7 @@ struct PswrightSettings {
 struct PswrightSourceFacts {
     double frameRate = 0.0;
     int audioSampleRate = 0;
-    MediaRational displayAspect;  // the picture's shape as shown
+    MediaRational displayAspect{};  // the picture's shape as shown
 };
 
 struct PswrightPlan {
