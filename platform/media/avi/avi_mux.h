@@ -89,11 +89,16 @@ protected:
 
 private:
     struct Queued {
-        AVPacket* packet;      // owned (freed by the queue's owner)
+        AVPacketPtr packet;
         REFERENCE_TIME order;  // dts as stream time: interleaving key
         REFERENCE_TIME stop;   // end of the sample: the position once written
     };
     struct Stream {
+        Stream() = default;
+        // Moved, never copied (the queue owns its packets), also when m_streams grows.
+        Stream(Stream&&) noexcept = default;
+        Stream& operator=(Stream&&) noexcept = default;
+
         AviMuxInputPin* pin = nullptr;
         int index = 0;
         AviStreamFormat format;
@@ -120,7 +125,7 @@ private:
 
     std::mutex m_lock;
     std::vector<Stream> m_streams;
-    AVFormatContext* m_format = nullptr;
+    AVFormatOutputPtr m_format;
     ComPtr<IStream> m_file;
     HRESULT m_writeError = S_OK;
     bool m_headerWritten = false;

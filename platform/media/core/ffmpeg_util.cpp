@@ -4,6 +4,18 @@
 
 #include "com/registry.h"
 
+void AVFormatOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb && (f->flags & AVFMT_FLAG_CUSTOM_IO)) {
+        av_freep(&f->pb->buffer);
+        avio_context_free(&f->pb);
+    } else if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) {
+        avio_closep(&f->pb);
+    }
+    avformat_free_context(f);
+}
+
 HRESULT HresultFromAVError(int err, HRESULT fallback)
 {
     if (err >= 0) return S_OK;

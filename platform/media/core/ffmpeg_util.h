@@ -28,6 +28,14 @@ struct AVPacketDeleter {
 struct AVFormatInputDeleter {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
+// Output contexts: the I/O context goes too (custom I/O with its buffer, a file the muxer
+// opened closed without checking: Finish-like paths close it themselves to see the error).
+struct AVFormatOutputDeleter {
+    void operator()(AVFormatContext* f) const;
+};
+struct AVIOContextDeleter {
+    void operator()(AVIOContext* pb) const { avio_closep(&pb); }
+};
 struct SwsContextDeleter {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
@@ -42,6 +50,8 @@ using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextDeleter>
 using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
 using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketDeleter>;
 using AVFormatInputPtr = std::unique_ptr<AVFormatContext, AVFormatInputDeleter>;
+using AVFormatOutputPtr = std::unique_ptr<AVFormatContext, AVFormatOutputDeleter>;
+using AVIOContextPtr = std::unique_ptr<AVIOContext, AVIOContextDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoDeleter>;

@@ -18,9 +18,8 @@ MediaSample MediaSample::FromFrame(const AVFrame* frame, REFERENCE_TIME start, R
     s.m_start = start;
     s.m_stop = stop;
     if (frame) {
-        AVFrame* copy = av_frame_alloc();
-        if (copy && av_frame_ref(copy, frame) < 0) av_frame_free(&copy);
-        s.m_frame.reset(copy);
+        s.m_frame.reset(av_frame_alloc());
+        if (s.m_frame && av_frame_ref(s.m_frame.get(), frame) < 0) s.m_frame.reset();
     }
     return s;
 }
@@ -31,9 +30,8 @@ MediaSample MediaSample::FromPacket(const AVPacket* packet, REFERENCE_TIME start
     s.m_start = start;
     s.m_stop = stop;
     if (packet) {
-        AVPacket* copy = av_packet_alloc();
-        if (copy && av_packet_ref(copy, packet) < 0) av_packet_free(&copy);
-        s.m_packet.reset(copy);
+        s.m_packet.reset(av_packet_alloc());
+        if (s.m_packet && av_packet_ref(s.m_packet.get(), packet) < 0) s.m_packet.reset();
     }
     return s;
 }

@@ -56,10 +56,7 @@ HRESULT CheckFile(const std::string& path)
     return S_OK;
 }
 
-struct IoCloser {
-    void operator()(AVIOContext* pb) const { avio_closep(&pb); }
-};
-using IoPtr = std::unique_ptr<AVIOContext, IoCloser>;
+using IoPtr = AVIOContextPtr;
 
 // Opens `path` as a local file and its demuxer on top. On success both are set.
 HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format)
@@ -67,11 +64,10 @@ HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format
     HRESULT hr = CheckFile(path);
     if (FAILED(hr)) return hr;
     std::string url = "file:" + path;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVDictionaryHandle options;
+    av_dict_set(options.Address(), "protocol_whitelist", "file", 0);
     AVIOContext* pb = nullptr;
-    int err = avio_open2(&pb, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
-    av_dict_free(&options);
+    int err = avio_open2(&pb, url.c_str(), AVIO_FLAG_READ, nullptr, options.Address());
     if (err < 0) return HresultFromAVError(err, VFW_E_UNKNOWN_FILE_TYPE);
     IoPtr ownedIo(pb);
 
@@ -83,10 +79,9 @@ HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format
     if (!ctx) return E_OUTOFMEMORY;
     ctx->pb = pb;
     ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-    AVDictionary* formatOptions = nullptr;
-    av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
-    err = avformat_open_input(&ctx, url.c_str(), fmt, &formatOptions);  // frees ctx on failure
-    av_dict_free(&formatOptions);
+    AVDictionaryHandle formatOptions;
+    av_dict_set(formatOptions.Address(), "protocol_whitelist", "file", 0);
+    err = avformat_open_input(&ctx, url.c_str(), fmt, formatOptions.Address());  // frees ctx on failure
     if (err < 0) return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
     AVFormatInputPtr ownedFormat(ctx);
     if (avformat_find_stream_info(ctx, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
@@ -333,11 +328,6 @@ HRESULT ResolveSourcePath(const std::string& path, std::string* resolved)
     if (entry.IsNull() || entry.Length() == 0) return VFW_E_NOT_FOUND;
     *resolved = entry.ToUtf8();
     return S_OK;
-}
-
-void SourceReader::AVIOContextDeleter::operator()(AVIOContext* pb) const
-{
-    avio_closep(&pb);
 }
 
 SourceReader::~SourceReader()
