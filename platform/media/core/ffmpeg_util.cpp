@@ -4,6 +4,16 @@
 
 #include "com/registry.h"
 
+void AVFormatCustomOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb) {
+        av_freep(&f->pb->buffer);
+        avio_context_free(&f->pb);
+    }
+    avformat_free_context(f);
+}
+
 HRESULT HresultFromAVError(int err, HRESULT fallback)
 {
     if (err >= 0) return S_OK;

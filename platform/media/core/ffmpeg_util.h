@@ -37,6 +37,15 @@ struct SwrContextDeleter {
 struct AVAudioFifoDeleter {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
+// An I/O context opened with avio_open / avio_open2 (closing it closes the file).
+struct AVIOContextDeleter {
+    void operator()(AVIOContext* pb) const { avio_closep(&pb); }
+};
+// An output context (avformat_alloc_output_context2) that writes through an I/O context of its
+// owner's (avio_alloc_context on an av_malloc'd buffer): both go with it.
+struct AVFormatCustomOutputDeleter {
+    void operator()(AVFormatContext* f) const;
+};
 
 using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextDeleter>;
 using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
@@ -45,6 +54,8 @@ using AVFormatInputPtr = std::unique_ptr<AVFormatContext, AVFormatInputDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoDeleter>;
+using AVIOContextPtr = std::unique_ptr<AVIOContext, AVIOContextDeleter>;
+using AVFormatCustomOutputPtr = std::unique_ptr<AVFormatContext, AVFormatCustomOutputDeleter>;
 
 // An owned AVDictionary. FFmpeg calls that take a dictionary and give back what they did not
 // use get Address(); what is left is freed with the handle.
