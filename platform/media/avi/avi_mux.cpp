@@ -215,8 +215,6 @@ HRESULT AviMuxFilter::StartMuxer()
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "avi", nullptr) < 0 || !format) return E_OUTOFMEMORY;
     m_format.reset(format);
-    // Custom I/O from here on, so that the handle frees the buffer with the I/O context.
-    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer) return E_OUTOFMEMORY;
     m_format->pb = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &WriteCallback, &SeekCallback);
@@ -225,6 +223,7 @@ HRESULT AviMuxFilter::StartMuxer()
         return E_OUTOFMEMORY;
     }
     m_format->pb->seekable = AVIO_SEEKABLE_NORMAL;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // AVI places chunks by their count, not their times: an encoder's delay on one stream
     // (MP3's padding, B-frames) must not shift the others, as a shift to non-negative
     // times would (a picture late by a whole frame period at low rates).
@@ -285,7 +284,7 @@ AviMuxFilter::Stream* AviMuxFilter::StreamOf(AviMuxInputPin* pin)
     return nullptr;
 }
 
-HRESULT AviMuxFilter::MakePacket(Stream& s, const MediaSample& sample, AVPacket* packet)
+HRESULT AviMuxFilter::FillPacket(Stream& s, const MediaSample& sample, AVPacket* packet)
 {
     const AviStreamFormat& f = s.format;
     const AVFrame* frame = sample.Frame();
@@ -367,7 +366,6 @@ HRESULT AviMuxFilter::WriteQueued(bool drain)
         Queued q = std::move(next->queue.front());
         next->queue.pop_front();
         int err = av_write_frame(m_format.get(), q.packet.get());
-        q.packet.reset();
         if (err < 0) return FAILED(m_writeError) ? m_writeError : HresultFromAVError(err, E_FAIL);
         next->written = std::max(next->written, q.stop);
         ++(next->format.kind == AVMEDIA_TYPE_VIDEO ? m_videoChunks : m_audioChunks);
@@ -418,9 +416,9 @@ FlowResult AviMuxFilter::WriteSample(AviMuxInputPin* pin, const MediaSample& sam
     Stream* s = StreamOf(pin);
     if (!s || !m_headerWritten) return FlowResult::Flushing;
     if (s->ended || m_finished) return FlowResult::EndOfStream;
-    AVPacketPtr packet = ::MakePacket();
+    AVPacketPtr packet = MakePacket();
     if (!packet) return Fail(E_OUTOFMEMORY);
-    HRESULT hr = MakePacket(*s, sample, packet.get());
+    HRESULT hr = FillPacket(*s, sample, packet.get());
     if (FAILED(hr)) return Fail(hr);
     REFERENCE_TIME order = av_rescale_q(packet->dts, s->timeBase, AVRational{1, int(UNITS)});
     s->queue.push_back({std::move(packet), order, sample.Stop()});
@@ -455,5 +453,7 @@ FlowResult AviMuxFilter::EndOfInput(AviMuxInputPin* pin)
 void AviMuxFilter::DropQueued(AviMuxInputPin* pin)
 {
     std::lock_guard lock(m_lock);
-    if (Stream* s = StreamOf(pin)) s->queue.clear();
+    if (Stream* s = StreamOf(pin)) {
+        s->queue.clear();
+    }
 }

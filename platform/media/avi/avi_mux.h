@@ -91,11 +91,6 @@ private:
         REFERENCE_TIME stop;   // end of the sample: the position once written
     };
     struct Stream {
-        Stream() = default;
-        // Moved, never copied (the queue owns its packets), also when m_streams grows.
-        Stream(Stream&&) noexcept = default;
-        Stream& operator=(Stream&&) noexcept = default;
-
         AviMuxInputPin* pin = nullptr;
         int index = 0;
         AviStreamFormat format;
@@ -103,11 +98,18 @@ private:
         std::deque<Queued> queue;
         REFERENCE_TIME written = 0;  // end of the last sample written
         bool ended = false;
+
+        Stream() = default;
+        // Moved, never copied (the queue owns its packets), also when the vector grows.
+        Stream(Stream&&) = default;
+        Stream& operator=(Stream&&) = default;
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
     };
 
     HRESULT StartMuxer();
     Stream* StreamOf(AviMuxInputPin* pin);
-    HRESULT MakePacket(Stream& s, const MediaSample& sample, AVPacket* packet);
+    HRESULT FillPacket(Stream& s, const MediaSample& sample, AVPacket* packet);
     // Writes queued packets in time order while every open stream has one waiting (or the
     // spread of what waits exceeds the interleave limit); all of them when `drain`.
     HRESULT WriteQueued(bool drain);
@@ -122,7 +124,7 @@ private:
 
     std::mutex m_lock;
     std::vector<Stream> m_streams;
-    AVFormatOutputPtr m_format;
+    AVFormatCustomOutputPtr m_format;
     ComPtr<IStream> m_file;
     HRESULT m_writeError = S_OK;
     bool m_headerWritten = false;

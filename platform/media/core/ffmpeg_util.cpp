@@ -4,14 +4,19 @@
 
 #include "com/registry.h"
 
-void AVFormatOutputDeleter::operator()(AVFormatContext* f) const
+void AVFormatFileOutputDeleter::operator()(AVFormatContext* f) const
 {
     if (!f) return;
-    if (f->pb && (f->flags & AVFMT_FLAG_CUSTOM_IO)) {
+    if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+    avformat_free_context(f);
+}
+
+void AVFormatCustomOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb) {
         av_freep(&f->pb->buffer);
         avio_context_free(&f->pb);
-    } else if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) {
-        avio_closep(&f->pb);
     }
     avformat_free_context(f);
 }

@@ -18,8 +18,8 @@ MediaSample MediaSample::FromFrame(const AVFrame* frame, REFERENCE_TIME start, R
     s.m_start = start;
     s.m_stop = stop;
     if (frame) {
-        s.m_frame.reset(av_frame_alloc());
-        if (s.m_frame && av_frame_ref(s.m_frame.get(), frame) < 0) s.m_frame.reset();
+        AVFramePtr copy = MakeFrame();
+        if (copy && av_frame_ref(copy.get(), frame) >= 0) s.m_frame.reset(copy.release());
     }
     return s;
 }
@@ -30,8 +30,8 @@ MediaSample MediaSample::FromPacket(const AVPacket* packet, REFERENCE_TIME start
     s.m_start = start;
     s.m_stop = stop;
     if (packet) {
-        s.m_packet.reset(av_packet_alloc());
-        if (s.m_packet && av_packet_ref(s.m_packet.get(), packet) < 0) s.m_packet.reset();
+        AVPacketPtr copy = MakePacket();
+        if (copy && av_packet_ref(copy.get(), packet) >= 0) s.m_packet.reset(copy.release());
     }
     return s;
 }

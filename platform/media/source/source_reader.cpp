@@ -56,10 +56,8 @@ HRESULT CheckFile(const std::string& path)
     return S_OK;
 }
 
-using IoPtr = AVIOContextPtr;
-
 // Opens `path` as a local file and its demuxer on top. On success both are set.
-HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format)
+HRESULT OpenDemuxer(const std::string& path, AVIOContextPtr* io, AVFormatInputPtr* format)
 {
     HRESULT hr = CheckFile(path);
     if (FAILED(hr)) return hr;
@@ -69,7 +67,7 @@ HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format
     AVIOContext* pb = nullptr;
     int err = avio_open2(&pb, url.c_str(), AVIO_FLAG_READ, nullptr, options.Address());
     if (err < 0) return HresultFromAVError(err, VFW_E_UNKNOWN_FILE_TYPE);
-    IoPtr ownedIo(pb);
+    AVIOContextPtr ownedIo(pb);
 
     const AVInputFormat* fmt = nullptr;
     err = av_probe_input_buffer2(pb, &fmt, url.c_str(), nullptr, 0, 0);
@@ -108,7 +106,7 @@ double StreamLength(const AVFormatContext* ctx, const AVStream* s)
 // each stream, from the container's start. Reads the file on a demuxer of its own.
 void ScanStreamEnds(const std::string& path, std::vector<double>* lengths)
 {
-    IoPtr io;
+    AVIOContextPtr io;
     AVFormatInputPtr format;
     if (FAILED(OpenDemuxer(path, &io, &format))) return;
     lengths->assign(format->nb_streams, 0.0);
@@ -133,7 +131,7 @@ void ScanStreamEnds(const std::string& path, std::vector<double>* lengths)
 // read from a demuxer of its own so that the reader's stays at the start.
 void CountVideoPackets(const std::string& path, int index, FrameRateEvidence* e)
 {
-    IoPtr io;
+    AVIOContextPtr io;
     AVFormatInputPtr format;
     if (FAILED(OpenDemuxer(path, &io, &format)) || index >= int(format->nb_streams)) return;
     for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -344,7 +342,7 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
     HRESULT hr = ResolveSourcePath(path, &file);
     if (FAILED(hr)) return hr;
 
-    IoPtr io;
+    AVIOContextPtr io;
     AVFormatInputPtr format;
     hr = OpenDemuxer(file, &io, &format);
     if (FAILED(hr)) return hr;
@@ -387,7 +385,7 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
         reader->m_streams.push_back(std::move(stream));
     }
     if (reader->m_streams.empty()) return VFW_E_UNKNOWN_FILE_TYPE;
-    reader->m_io.reset(io.release());
+    reader->m_io = std::move(io);
     reader->m_format = std::move(format);
     *out = std::move(reader);
     return S_OK;
