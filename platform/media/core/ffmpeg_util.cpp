@@ -4,6 +4,13 @@
 
 #include "com/registry.h"
 
+void AVFormatFileOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+    avformat_free_context(f);
+}
+
 void AVFormatCustomOutputDeleter::operator()(AVFormatContext* f) const
 {
     if (!f) return;

@@ -28,6 +28,11 @@ struct AVPacketDeleter {
 struct AVFormatInputDeleter {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
+// An output context writing a file it opened (avio_open2 on its pb, unless the format takes no
+// file): the file is closed with it, unchecked; who needs the close's error closes it first.
+struct AVFormatFileOutputDeleter {
+    void operator()(AVFormatContext* f) const;
+};
 struct SwsContextDeleter {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
@@ -51,6 +56,7 @@ using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextDeleter>
 using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
 using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketDeleter>;
 using AVFormatInputPtr = std::unique_ptr<AVFormatContext, AVFormatInputDeleter>;
+using AVFormatFileOutputPtr = std::unique_ptr<AVFormatContext, AVFormatFileOutputDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoDeleter>;
