@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/connection.h"
+#include "common/media.h"
 #include "media_tools.h"
 #include "riffwright/host.h"
 #include "win/messages.h"
@@ -25,17 +26,8 @@ inline const std::string kDv = "@device:sw:{33D9A760-90C8-11D0-BD43-00A0C911CE86
 inline const std::string kMp3 = kAudioCategory + "85MPEG Layer-3";
 inline const std::string kImaAdpcm = kAudioCategory + "17IMA ADPCM";
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-inline std::string SharedMediaPath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "tests/data/real-media") + "/" + name;
-}
+using testkit::FixturePath;
+using testkit::SharedMediaPath;
 
 struct Event {
     std::string name;  // "AboutToRun", "Complete", "Error"
@@ -199,14 +191,11 @@ protected:
     }
 
     std::string Out(const std::string& name) const { return m_dir.File(name); }
-    media_tools::FileFacts Probe(const std::string& path) const
-    {
-        return media_tools::Probe(FFPROBE_PATH, path, m_dir.Path().string());
-    }
+    media_tools::FileFacts Probe(const std::string& path) const { return media_tools::Probe(path); }
     double Psnr(const std::string& output, const std::string& source, int width, int height, double fps,
                 bool flip = false) const
     {
-        return media_tools::Psnr(FFMPEG_PATH, output, source, width, height, fps, m_dir.Path().string(), flip);
+        return media_tools::Psnr(output, source, width, height, fps, flip);
     }
 
     ComPtr<IDispatch> m_control;

@@ -5,7 +5,6 @@
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +27,8 @@
 #include "com/connection.h"
 #include "com/dispatch.h"
 #include "com/factory.h"
+#include "common/ffprobe.h"
+#include "common/media.h"
 #include "common/tempdir.h"
 #include "component/identities.h"
 #include "engine/MediaProbe.h"
@@ -47,8 +48,7 @@ constexpr auto kCaseTime = std::chrono::minutes(8);
 
 std::string Fixture(const std::string& name)
 {
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
+    return testkit::FixturePath(name);
 }
 
 std::string ReadBytes(const std::string& path)
@@ -101,46 +101,10 @@ private:
     std::thread m_thread;
 };
 
-// Runs a program (no shell) and returns its standard output; its exit status in *status.
-std::string RunTool(std::vector<std::string> args, int* status)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
 // Packets an independent reader finds in a file: 0 for none, or for a file it cannot read.
 long PacketsIn(const std::string& path)
 {
-    int status = 0;
-    std::string out = RunTool({FFPROBE_PATH, "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets",
-                               "-of", "csv=p=0", path},
-                              &status);
-    if (status != 0) return 0;
-    long total = 0;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) total += std::atol(line.c_str());
-    return total;
+    return long(testkit::Packets(path).size());
 }
 
 // ---- the encoders, as the program drives them ----

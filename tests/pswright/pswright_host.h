@@ -15,8 +15,9 @@
 #include "com/connection.h"
 #include "com/dispatch.h"
 #include "com/factory.h"
+#include "common/ffprobe.h"
+#include "common/media.h"
 #include "common/tempdir.h"
-#include "tool_runner.h"
 #include "win/library.h"
 #include "win/messages.h"
 
@@ -27,17 +28,8 @@ constexpr DISPID AudioBitrate = 1, Multiplex = 2, Duration = 3, ProbeSourceFile 
                  StopConversion = 24, TimeElapsed = 25, VariableBitrate = 26, VideoBitrate = 27;
 }  // namespace psw
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-inline std::string SharedMediaPath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "../shared/media") + "/" + name;
-}
+using testkit::FixturePath;
+using testkit::SharedMediaPath;
 
 struct EventRecord {
     DISPID id = 0;
