@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "media/pipeline/transcode_job.h"
-#include "media/source/source_reader.h"
+#include "media/source/source_probe.h"
 #include "win/files.h"
 #include "win/owned_files.h"
 
@@ -39,7 +39,7 @@ TranscodeVideoSettings VideoSettingsFor(const WmvEncodeSettings& s)
     v.width = s.width;  // 0 for custom profiles: the source's, made even
     v.height = s.height;
     v.frameRate = s.frameRate;
-    v.pixelFormat = AV_PIX_FMT_YUV420P;
+    v.pixelFormat = MediaPixelFormat::Yuv420p;
     v.gopSize = KeyFrameDistance(s);
     v.maxBFrames = 0;
     if (std::string_view(s.videoCodec->identifier).empty()) {
@@ -91,15 +91,15 @@ AsfConversion::~AsfConversion()
 bool AsfConversion::Open(const AsfConversionRequest& request, std::unique_ptr<AsfConversion>* out,
                          WmvSettingsError* error)
 {
-    std::unique_ptr<SourceReader> reader;
-    HRESULT hr = SourceReader::Open(request.source, &reader);
+    SourceProbe probe;
+    HRESULT hr = ProbeMediaFile(request.source, &probe);
     if (FAILED(hr)) {
         *error = {hr, "The source file \"" + request.source + "\" cannot be opened."};
         return false;
     }
     bool hasVideo = false, hasAudio = false;
     double length = 0.0;
-    for (const SourceStream& stream : reader->Streams()) {
+    for (const ProbedStream& stream : probe.streams) {
         if (stream.majortype == MEDIATYPE_Video) hasVideo = true;
         if (stream.majortype == MEDIATYPE_Audio) hasAudio = true;
         length = std::max(length, stream.length);
@@ -113,7 +113,7 @@ bool AsfConversion::Open(const AsfConversionRequest& request, std::unique_ptr<As
         return false;
     }
     OutputCommit output({request.output});
-    if (!output.ClashWithSource(request.source).empty() || !output.ClashWithSource(reader->OpenedPath()).empty()) {
+    if (!output.ClashWithSource(request.source).empty() || !output.ClashWithSource(probe.openedPath).empty()) {
         *error = {kBadSetting, "The output file is the source file."};
         return false;
     }

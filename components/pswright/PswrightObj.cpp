@@ -4,7 +4,7 @@
 
 #include "PswrightModule.h"
 #include "PswrightProbe.h"
-#include "media/source/source_reader.h"
+#include "media/source/source_probe.h"
 #include "win/files.h"
 
 namespace {

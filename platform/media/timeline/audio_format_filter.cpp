@@ -64,11 +64,6 @@ HRESULT AudioFormatOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
 
 AudioFormatFilter::AudioFormatFilter() : BaseFilter(GUID_NULL, u"Audio Format"), m_input(this), m_output(this) {}
 
-AudioFormatFilter::~AudioFormatFilter()
-{
-    av_channel_layout_uninit(&m_inLayout);
-}
-
 ComModule& AudioFormatFilter::Module()
 {
     return MediaModule();
@@ -95,10 +90,10 @@ AM_MEDIA_TYPE AudioFormatFilter::OutputType() const
 
 void AudioFormatFilter::Restart()
 {
-    m_resampler.reset();
-    m_inRate = 0;
-    m_inFormat = -1;
-    av_channel_layout_uninit(&m_inLayout);
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, m_timing.channels);
+    m_resampler.SetOutput(m_timing.sampleRate, layout, AV_SAMPLE_FMT_S16);
+    av_channel_layout_uninit(&layout);
     m_total = SampleCount(m_timing.range.Length(), m_timing.sampleRate);
     m_written = 0;
     m_next = -1;
@@ -116,7 +111,7 @@ HRESULT AudioFormatFilter::OnActive()
 void AudioFormatFilter::OnInactive()
 {
     m_output.StopQueue();
-    m_resampler.reset();
+    m_resampler.Reset();
 }
 
 int64_t AudioFormatFilter::WindowStart() const
@@ -131,38 +126,6 @@ int64_t AudioFormatFilter::WindowEnd() const
     if (!m_timing.hasClip) return m_total;
     return std::clamp<int64_t>(SampleAt(m_timing.clip.timelineStop - m_timing.range.start, m_timing.sampleRate), 0,
                                m_total);
-}
-
-HRESULT AudioFormatFilter::EnsureResampler(const AVFrame* frame)
-{
-    AVChannelLayout layout{};
-    if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
-        av_channel_layout_copy(&layout, &frame->ch_layout);
-    else
-        av_channel_layout_default(&layout, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : 2);
-    bool same = m_resampler && m_inRate == frame->sample_rate && m_inFormat == frame->format &&
-                av_channel_layout_compare(&layout, &m_inLayout) == 0;
-    if (same) {
-        av_channel_layout_uninit(&layout);
-        return S_OK;
-    }
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, m_timing.channels);
-    SwrContext* swr = nullptr;
-    int err = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_timing.sampleRate, &layout,
-                                  static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&outLayout);
-    if (err < 0 || !swr || swr_init(swr) < 0) {
-        swr_free(&swr);
-        av_channel_layout_uninit(&layout);
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    }
-    m_resampler.reset(swr);
-    m_inRate = frame->sample_rate;
-    m_inFormat = frame->format;
-    av_channel_layout_uninit(&m_inLayout);
-    m_inLayout = layout;
-    return S_OK;
 }
 
 AVFramePtr AudioFormatFilter::NewFrame(int samples)
@@ -254,7 +217,7 @@ FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
         return FlowResult::Error;
     }
     if (!m_timing.hasClip) return FlowResult::Ok;  // the group is silence
-    HRESULT hr = EnsureResampler(frame);
+    HRESULT hr = m_resampler.Prepare(frame);
     if (FAILED(hr)) {
         SetLastError(hr);
         return FlowResult::Error;
@@ -264,42 +227,28 @@ FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
     // Follow the source's times, but not their jitter: only a jump of more than 50 ms moves
     // the sound (leaving silence, or dropping what overlaps).
     if (m_next < 0 || std::llabs(position - m_next) > m_timing.sampleRate / 20) m_next = position;
-    int room = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
-    AVFramePtr out = NewFrame(room);
-    if (!out) {
-        SetLastError(E_OUTOFMEMORY);
+    AVFramePtr out;
+    hr = m_resampler.Convert(frame, &out);
+    if (FAILED(hr)) {
+        SetLastError(hr == E_OUTOFMEMORY ? hr : VFW_E_TYPE_NOT_ACCEPTED);
         return FlowResult::Error;
     }
-    int n = swr_convert(m_resampler.get(), out->data, room, const_cast<const uint8_t**>(frame->extended_data),
-                        frame->nb_samples);
-    if (n < 0) {
-        SetLastError(VFW_E_TYPE_NOT_ACCEPTED);
-        return FlowResult::Error;
-    }
-    if (n == 0) return FlowResult::Ok;
-    out->nb_samples = n;
+    if (!out) return FlowResult::Ok;
     int64_t at = m_next;
-    m_next += n;
+    m_next += out->nb_samples;
     return Place(std::move(out), at);
 }
 
 FlowResult AudioFormatFilter::End()
 {
     if (m_done) return FlowResult::EndOfStream;
-    if (m_resampler && m_next >= 0) {
-        int room = swr_get_out_samples(m_resampler.get(), 0);
-        if (room > 0) {
-            AVFramePtr out = NewFrame(room);
-            int n = out ? swr_convert(m_resampler.get(), out->data, room, nullptr, 0) : 0;
-            if (n > 0) {
-                out->nb_samples = n;
-                int64_t at = m_next;
-                m_next += n;
-                FlowResult result = Place(std::move(out), at);
-                if (result == FlowResult::EndOfStream) return FlowResult::Ok;  // that finished the group
-                if (result != FlowResult::Ok) return result;
-            }
-        }
+    AVFramePtr out;
+    if (m_resampler.Active() && m_next >= 0 && SUCCEEDED(m_resampler.Convert(nullptr, &out)) && out) {
+        int64_t at = m_next;
+        m_next += out->nb_samples;
+        FlowResult result = Place(std::move(out), at);
+        if (result == FlowResult::EndOfStream) return FlowResult::Ok;  // that finished the group
+        if (result != FlowResult::Ok) return result;
     }
     // The source's last sample ends the group; only a source that gave nothing is silence.
     return Finish(m_next < 0 || m_written == 0);

@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "media/core/ffmpeg_util.h"
+#include "media/core/resampler.h"
 #include "media/graph/filter_base.h"
 #include "media/graph/graph.h"
 #include "media/graph/output_queue.h"
@@ -50,7 +51,6 @@ private:
 class AudioFormatFilter : public BaseFilter, public IMediaSeeking {
 public:
     AudioFormatFilter();
-    ~AudioFormatFilter();
     static ComModule& Module();
     void* GetInterface(REFIID riid);
     int PinCount() override { return 2; }
@@ -78,7 +78,6 @@ protected:
     void OnInactive() override;
 
 private:
-    HRESULT EnsureResampler(const AVFrame* frame);
     // Places `count` converted samples meant for grid position `position`.
     FlowResult Place(AVFramePtr converted, int64_t position);
     FlowResult Silence(int64_t count);
@@ -93,10 +92,7 @@ private:
     AudioFormatInputPin m_input;
     AudioFormatOutputPin m_output;
     GroupTiming m_timing;
-    SwrContextPtr m_resampler;
-    int m_inRate = 0;
-    int m_inFormat = -1;
-    AVChannelLayout m_inLayout{};
+    Resampler m_resampler;
     int64_t m_total = 0;    // samples of the range
     int64_t m_written = 0;  // samples handed on
     int64_t m_next = -1;    // grid position of the resampler's next output; -1 before the first
