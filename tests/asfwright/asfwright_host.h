@@ -18,6 +18,7 @@
 #include "com/dispatch.h"
 #include "com/factory.h"
 #include "com/variant.h"
+#include "common/event_sink.h"
 #include "common/ffprobe.h"
 #include "common/media.h"
 #include "win/library.h"
@@ -117,71 +118,13 @@ inline std::string GetText(IDispatch* target, DISPID id, std::vector<VARIANT> ar
     return v.bstrVal.ToUtf8();
 }
 
-// One event as it arrived: its id, arguments in declaration order, and whether a call into
-// the control was under way at the time.
-struct Event {
-    DISPID id;
-    std::vector<VARIANT> args;
-    bool duringCall;
-    DWORD thread;
-};
-
-// The event sink: a dispinterface object that records every event.
-class EventRecorder final : public IDispatch {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!(riid == IID_IUnknown || riid == IID_IDispatch || riid == kEventsIid)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return --m_refs; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        Event e{id, {}, inCall, GetCurrentThreadId()};
-        for (UINT i = params ? params->cArgs : 0; i > 0; --i) e.args.push_back(params->rgvarg[i - 1]);
-        events.push_back(std::move(e));
-        if (onEvent) onEvent(events.back());
-        return S_OK;
-    }
-
-    std::vector<DISPID> Ids() const
-    {
-        std::vector<DISPID> ids;
-        for (const Event& e : events) ids.push_back(e.id);
-        return ids;
-    }
-    size_t Count(DISPID id) const
-    {
-        size_t n = 0;
-        for (const Event& e : events) n += e.id == id;
-        return n;
-    }
-
-    std::vector<Event> events;
-    bool inCall = false;
-    std::function<void(const Event&)> onEvent;  // runs inside the event, on the control's thread
-
-private:
-    ULONG m_refs = 0;
-};
+using Event = testkit::Event;
 
 // A created control with the recorder connected. Calls made through Call/Put/Get here mark
 // events raised during them.
 class Control {
 public:
-    Control()
+    Control() : m_sink(testkit::MakeEventSink(kEventsIid)), recorder(*m_sink.Get())
     {
         EXPECT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                                    m_control.ReleaseAndGetVoidAddressOf()),
@@ -192,7 +135,7 @@ public:
         if (!container) return;
         container->FindConnectionPoint(kEventsIid, m_point.ReleaseAndGetAddressOf());
         if (m_point) {
-            EXPECT_EQ(m_point->Advise(&recorder, &m_cookie), S_OK);
+            EXPECT_EQ(m_point->Advise(m_sink.Get(), &m_cookie), S_OK);
         }
     }
     ~Control() { Disconnect(); }
@@ -236,7 +179,11 @@ public:
         PumpMessagesUntil([] { return false; }, 200);
     }
 
-    EventRecorder recorder;
+private:
+    ComPtr<testkit::EventSink> m_sink;
+
+public:
+    testkit::EventSink& recorder;
 
 private:
     ComPtr<IDispatch> m_control;

@@ -242,7 +242,7 @@ TEST_F(ConversionEventsTest, WriteFailureWhileRunningRaisesErrorThenComplete)
 
 TEST_F(ConversionEventsTest, HostThatStopsFromItsErrorHandlerGetsOneComplete)
 {
-    m_recorder->onEvent = [&](const Event& e) {
+    onEvent = [&](const Event& e) {
         if (e.name == "Error") Call(m_control.Get(), rw::StopConversion);
     };
     Configure({FixturePath("long-60s.wmv"), Out("cut.avi")});
@@ -287,7 +287,7 @@ TEST_F(ConversionEventsTest, OutputThatTakesNoByteEndsTheConversionWithAnError)
 
 TEST_F(ConversionEventsTest, HostThatStopsFromItsCompleteHandlerGetsNoSecondComplete)
 {
-    m_recorder->onEvent = [&](const Event& e) {
+    onEvent = [&](const Event& e) {
         if (e.name == "Complete") Call(m_control.Get(), rw::StopConversion);
     };
     ASSERT_TRUE(Convert({FixturePath("wmv2-wmav2.wmv"), Out("out.avi")}).completed);
@@ -297,7 +297,7 @@ TEST_F(ConversionEventsTest, HostThatStopsFromItsCompleteHandlerGetsNoSecondComp
 
 TEST_F(ConversionEventsTest, HostThatDropsTheControlFromItsCompleteHandler)
 {
-    m_recorder->onEvent = [&](const Event& e) {
+    onEvent = [&](const Event& e) {
         if (e.name != "Complete") return;
         m_point->Unadvise(m_cookie);
         m_point = nullptr;

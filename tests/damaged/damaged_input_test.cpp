@@ -27,6 +27,7 @@
 #include "com/connection.h"
 #include "com/dispatch.h"
 #include "com/factory.h"
+#include "common/event_sink.h"
 #include "common/ffprobe.h"
 #include "common/media.h"
 #include "common/tempdir.h"
@@ -139,46 +140,6 @@ void RegisterModules()
     }
 }
 
-// Records the events of any of the three encoders by DISPID.
-class Sink final : public IDispatch {
-public:
-    explicit Sink(IID events) : m_events(events) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!(riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return --m_refs; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        std::string text;
-        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR) text = params->rgvarg[0].bstrVal.ToUtf8();
-        events.push_back({id, text});
-        return S_OK;
-    }
-    struct Event {
-        DISPID id;
-        std::string text;
-    };
-    std::vector<Event> events;
-
-private:
-    IID m_events;
-    std::atomic<ULONG> m_refs{0};
-};
-
 DISPID IdOf(IDispatch* object, const char* name)
 {
     std::u16string wide = Utf8ToUtf16(name);
@@ -215,12 +176,13 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
                                control.ReleaseAndGetVoidAddressOf()),
               S_OK);
     if (!control) return result;
-    Sink sink(encoder.events);
+    ComPtr<testkit::EventSink> sinkObject = testkit::MakeEventSink(encoder.events);
+    testkit::EventSink& sink = *sinkObject.Get();
     ComPtr<IConnectionPointContainer> container = control.As<IConnectionPointContainer>();
     ComPtr<IConnectionPoint> point;
     DWORD cookie = 0;
     EXPECT_EQ(container->FindConnectionPoint(encoder.events, point.ReleaseAndGetAddressOf()), S_OK);
-    EXPECT_EQ(point->Advise(&sink, &cookie), S_OK);
+    EXPECT_EQ(point->Advise(sinkObject.Get(), &cookie), S_OK);
 
     EXPECT_EQ(PutByName(control.Get(), "SourceFile", VARIANT::Str(BSTR::FromUtf8(source))), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "OutputFile", VARIANT::Str(BSTR::FromUtf8(output))), S_OK);
@@ -231,11 +193,7 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
 
     watchdog.Step(std::string(encoder.name) + " StartConversion");
     CallByName(control.Get(), "StartConversion");
-    auto has = [&](DISPID id) {
-        for (const Sink::Event& e : sink.events)
-            if (e.id == id) return true;
-        return false;
-    };
+    auto has = [&](DISPID id) { return sink.Has(id); };
     // As the driver: an Error marks the job failed and stops the encoder; its Complete moves on.
     bool stopped = false;
     watchdog.Step(std::string(encoder.name) + " running");
@@ -251,9 +209,9 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
     if (!result.ended) CallByName(control.Get(), "StopConversion");
     PumpPendingMessages();
     result.errored = has(encoder.error);
-    for (const Sink::Event& e : sink.events)
+    for (const testkit::Event& e : sink.events)
         result.trace += e.id == encoder.complete ? "Complete; "
-                        : e.id == encoder.error  ? "Error \"" + e.text + "\"; "
+                        : e.id == encoder.error  ? "Error \"" + e.Text(1) + "\"; "
                                                  : "event " + std::to_string(e.id) + "; ";
     point->Unadvise(cookie);
     point = nullptr;
