@@ -100,12 +100,15 @@ struct Chain {
         DisconnectBoth(out.Get());
         DisconnectBoth(in.Get());
     }
-    std::vector<const AVPacket*> Packets() const
+    // The packets the sink holds now; they stay valid until the next call.
+    std::vector<const AVPacket*> Packets()
     {
+        kept = sink->Samples();
         std::vector<const AVPacket*> p;
-        for (const auto& s : sink->Samples()) p.push_back(s.Packet());
+        for (const auto& s : kept) p.push_back(s.Packet());
         return p;
     }
+    std::vector<MediaSample> kept;
 };
 
 int KeyFrames(const Chain& c)
