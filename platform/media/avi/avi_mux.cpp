@@ -148,38 +148,12 @@ void AviMuxFilter::InputConnected()
 
 // ---- Seeking ----
 
-HRESULT AviMuxFilter::GetCapabilities(DWORD* capabilities)
-{
-    if (!capabilities) return E_POINTER;
-    *capabilities = AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-    return S_OK;
-}
-
 HRESULT AviMuxFilter::GetDuration(LONGLONG* duration)
 {
     if (!duration) return E_POINTER;
     *duration = 0;
     for (const auto& pin : m_inputs)
         if (pin->IsConnected()) *duration = std::max(*duration, UpstreamDuration(pin.get()));
-    return S_OK;
-}
-
-HRESULT AviMuxFilter::GetStopPosition(LONGLONG* stop)
-{
-    return GetDuration(stop);
-}
-
-HRESULT AviMuxFilter::GetCurrentPosition(LONGLONG* current)
-{
-    if (!current) return E_POINTER;
-    *current = m_position.load();
-    return S_OK;
-}
-
-HRESULT AviMuxFilter::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
-    if (current) *current = m_position.load();
-    if (stop) return GetDuration(stop);
     return S_OK;
 }
 
@@ -229,7 +203,7 @@ HRESULT AviMuxFilter::OnActive()
 HRESULT AviMuxFilter::StartMuxer()
 {
     FreeMuxer();
-    m_position.store(0);
+    SetPosition(0);
     m_videoChunks.store(0);
     m_audioChunks.store(0);
     m_writeError = S_OK;
@@ -417,7 +391,7 @@ void AviMuxFilter::UpdatePosition()
         all = std::max(all, s.written);
         if (!s.ended || !s.queue.empty()) open = open < 0 ? s.written : std::min(open, s.written);
     }
-    m_position.store(open < 0 ? all : open);
+    SetPosition(open < 0 ? all : open);
 }
 
 HRESULT AviMuxFilter::Finish(bool writeTrailer)

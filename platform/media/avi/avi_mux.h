@@ -17,6 +17,7 @@
 #include "media/avi/file_writer.h"
 #include "media/graph/filter_base.h"
 #include "media/graph/graph.h"
+#include "media/graph/stream_position.h"
 
 class AviMuxFilter;
 
@@ -51,7 +52,7 @@ private:
     ComPtr<IFileSinkStream> m_sink;
 };
 
-class AviMuxFilter : public BaseFilter, public IMediaSeeking, public IAMFilterMiscFlags, public IAviMuxWritten {
+class AviMuxFilter : public BaseFilter, public StreamPosition, public IAMFilterMiscFlags, public IAviMuxWritten {
 public:
     AviMuxFilter();
     ~AviMuxFilter();
@@ -62,12 +63,8 @@ public:
 
     // IAMFilterMiscFlags
     ULONG GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
-    // IMediaSeeking
-    HRESULT GetCapabilities(DWORD* capabilities) override;
+    // IMediaSeeking: the rest in StreamPosition.
     HRESULT GetDuration(LONGLONG* duration) override;
-    HRESULT GetStopPosition(LONGLONG* stop) override;
-    HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
 
     // IAviMuxWritten
     HRESULT GetChunksWritten(REFGUID majortype, LONGLONG* count) override;
@@ -126,7 +123,6 @@ private:
     bool m_headerWritten = false;
     bool m_finished = false;
     bool m_failed = false;
-    std::atomic<REFERENCE_TIME> m_position{0};
     std::atomic<LONGLONG> m_videoChunks{0};
     std::atomic<LONGLONG> m_audioChunks{0};
 };

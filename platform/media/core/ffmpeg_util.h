@@ -46,6 +46,23 @@ using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoDeleter>;
 
+// An owned AVDictionary. FFmpeg calls that take a dictionary and give back what they did not
+// use get Address(); what is left is freed with the handle.
+class AVDictionaryHandle {
+public:
+    AVDictionaryHandle() = default;
+    explicit AVDictionaryHandle(AVDictionary* dictionary) : m_dictionary(dictionary) {}
+    ~AVDictionaryHandle() { av_dict_free(&m_dictionary); }
+    AVDictionaryHandle(const AVDictionaryHandle&) = delete;
+    AVDictionaryHandle& operator=(const AVDictionaryHandle&) = delete;
+
+    AVDictionary* get() const { return m_dictionary; }
+    AVDictionary** Address() { return &m_dictionary; }
+
+private:
+    AVDictionary* m_dictionary = nullptr;
+};
+
 inline AVFramePtr MakeFrame()
 {
     return AVFramePtr(av_frame_alloc());

@@ -66,24 +66,3 @@ private:
     FlowResult m_result = FlowResult::Ok;
     std::thread m_thread;
 };
-
-// An output pin that hands samples on through an OutputQueue of its own. The filter starts the
-// queue when it goes active and stops it when it stops.
-class QueuedOutputPin : public BaseOutputPin {
-public:
-    QueuedOutputPin(BaseFilter* filter, std::u16string name, size_t capacity)
-        : BaseOutputPin(filter, std::move(name)), m_queue(capacity)
-    {
-    }
-    void StartQueue(size_t capacity = 0) { m_queue.Start(this, capacity); }
-    void StopQueue() { m_queue.Stop(); }
-    // Producer's streaming thread.
-    FlowResult Queue(const MediaSample& sample) { return m_queue.Receive(sample); }
-    FlowResult QueueEndOfStream() { return m_queue.EndOfStream(); }
-    // Apartment thread.
-    void QueueBeginFlush() { m_queue.BeginFlush(); }
-    void QueueEndFlush() { m_queue.EndFlush(); }
-
-private:
-    OutputQueue m_queue;
-};

@@ -37,12 +37,6 @@ bool SupportsChannels(const AVCodec* codec, int channels)
 
 }  // namespace
 
-AudioStage::~AudioStage()
-{
-    m_decoded.Abort();
-    Join();
-}
-
 HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& settings, const TranscodeRange& range,
                          TranscodeOutput* output, std::string* message)
 {
@@ -51,55 +45,29 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     m_range = range;
     int rate = settings.sampleRate, channels = settings.channels;
     if (source) {
-        const AVCodecParameters* par = source->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-        if (!decoder) {
-            *message = std::string("No decoder is available for the source's audio (") +
-                       avcodec_get_name(par->codec_id) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
-        m_decoder.reset(avcodec_alloc_context3(decoder));
-        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), par) < 0) return E_OUTOFMEMORY;
-        m_decoder->thread_count = 0;
-        m_decoder->pkt_timebase = source->time_base;
-        int err = avcodec_open2(m_decoder.get(), decoder, nullptr);
-        if (err < 0) {
-            *message = "The source's audio could not be decoded (" + AVErrorText(err) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
-        if (rate <= 0) rate = par->sample_rate;
-        if (channels <= 0) channels = par->ch_layout.nb_channels;
+        HRESULT hr = OpenDecoder(source, message);
+        if (FAILED(hr)) return hr;
+        if (rate <= 0) rate = source->codecpar->sample_rate;
+        if (channels <= 0) channels = source->codecpar->ch_layout.nb_channels;
     }
     if (rate <= 0) rate = 44100;
     if (channels <= 0) channels = 2;
 
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
-    if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) {
-        *message = "The audio encoder \"" + settings.encoder + "\" is not available.";
-        return VFW_E_NOT_FOUND;
-    }
+    HRESULT hr = CreateEncoder(settings.encoder, message);
+    if (FAILED(hr)) return hr;
+    AVCodecContext* enc = m_encoder.get();
+    const AVCodec* codec = enc->codec;
     rate = SupportedRate(codec, rate);
     if (!SupportsChannels(codec, channels)) channels = SupportsChannels(codec, 2) ? 2 : 1;
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    if (!m_encoder) return E_OUTOFMEMORY;
-    AVCodecContext* enc = m_encoder.get();
     enc->sample_rate = rate;
     av_channel_layout_default(&enc->ch_layout, channels);
     enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     if (settings.bitRate > 0) enc->bit_rate = settings.bitRate;
     enc->time_base = AVRational{1, rate};
-    enc->thread_count = 0;
-    if (output->NeedsGlobalHeader()) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = MakeDictionary(settings.options);
-    int err = avcodec_open2(enc, codec, &options);
-    av_dict_free(&options);
-    if (err < 0) {
-        *message =
-            "The audio encoder \"" + settings.encoder + "\" does not accept the settings (" + AVErrorText(err) + ").";
-        return E_INVALIDARG;
-    }
+    hr = OpenEncoder(settings.options, output, message);
+    if (FAILED(hr)) return hr;
     m_resampler.SetOutput(rate, enc->ch_layout, enc->sample_fmt);
-    HRESULT hr = m_fifo.Open(enc->sample_fmt, enc->ch_layout, rate, enc->frame_size > 0 ? enc->frame_size : 1024);
+    hr = m_fifo.Open(enc->sample_fmt, enc->ch_layout, rate, enc->frame_size > 0 ? enc->frame_size : 1024);
     if (FAILED(hr)) return hr;
 
     AVRational sampleRate{rate, 1};
@@ -113,69 +81,21 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     if (m_endSample - m_firstSample <= lead) lead = 0;  // too short to give that up
     m_written = m_firstSample + lead;
     m_encoded = lead;
-
-    m_outputStream = output->AddStream(enc);
-    if (m_outputStream < 0) return E_OUTOFMEMORY;
-    m_run.SetStreamPresent(1);
-    m_run.AddQueue(&m_decoded);
     return S_OK;
 }
 
-double AudioStage::FrameSeconds(const AVFrame* frame) const
+void AudioStage::StampDecoded(AVFrame* frame)
 {
-    if (!m_source || frame->pts == AV_NOPTS_VALUE) return 0.0;
-    return double(frame->pts) * av_q2d(m_source->time_base) - m_range.origin;
+    int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) pts = m_lastPts;  // placed after the previous
+    frame->pts = pts;
+    if (pts != AV_NOPTS_VALUE && frame->sample_rate > 0)
+        m_lastPts = pts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, m_source->time_base);
 }
 
-bool AudioStage::Decode(const AVPacket* packet, std::vector<AVFramePtr>* held)
+std::vector<std::function<void()>> AudioStage::Loops()
 {
-    if (!m_decoder) return false;
-    int err = avcodec_send_packet(m_decoder.get(), packet);
-    if (err == AVERROR(ENOMEM)) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while decoding the audio.");
-        return false;
-    }
-    for (;;) {
-        AVFramePtr frame = MakeFrame();
-        err = avcodec_receive_frame(m_decoder.get(), frame.get());
-        if (err < 0) break;
-        int64_t pts = frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) pts = m_lastPts;  // placed after the previous
-        frame->pts = pts;
-        if (pts != AV_NOPTS_VALUE && frame->sample_rate > 0)
-            m_lastPts = pts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, m_source->time_base);
-        if (held)
-            held->push_back(std::move(frame));
-        else if (!Deliver(std::move(frame)))
-            return false;
-    }
-    return !m_decoded.IsAborted();
-}
-
-bool AudioStage::Deliver(AVFramePtr frame)
-{
-    return m_decoded.Push(std::move(frame));
-}
-
-void AudioStage::FlushDecoder()
-{
-    if (m_decoder) avcodec_flush_buffers(m_decoder.get());
-    m_lastPts = AV_NOPTS_VALUE;
-}
-
-void AudioStage::EndOfInput()
-{
-    m_decoded.Close();
-}
-
-void AudioStage::Start()
-{
-    m_thread = std::thread([this] { Loop(); });
-}
-
-void AudioStage::Join()
-{
-    if (m_thread.joinable()) m_thread.join();
+    return {[this] { Loop(); }};
 }
 
 void AudioStage::Loop()
@@ -199,7 +119,7 @@ void AudioStage::Loop()
     }
     if (!m_run.Stopping()) EncodeFull(true);
     // Drain the encoder whatever happened, so the file stays whole.
-    SendFrame(nullptr);
+    Encode(nullptr);
 }
 
 // Converts `frame` (null: the resampler's remainder) and places its samples at their position.
@@ -291,33 +211,8 @@ bool AudioStage::EncodeFull(bool final)
         if (!frame) return true;
         frame->pts = m_encoded;
         m_encoded += frame->nb_samples;
-        if (!SendFrame(frame.get())) return false;
+        if (!Encode(std::move(frame))) return false;
         m_run.ReportProgress(1, double(std::min(m_encoded, m_written - m_firstSample)) / enc->sample_rate);
         if (m_run.Stopping()) return false;
-    }
-}
-
-// Sends one frame (null: drains) and writes what comes out.
-bool AudioStage::SendFrame(AVFrame* frame)
-{
-    AVCodecContext* enc = m_encoder.get();
-    int err = avcodec_send_frame(enc, frame);
-    if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
-        if (frame) m_run.Fail(E_FAIL, "The audio could not be encoded (" + AVErrorText(err) + ").");
-        return false;
-    }
-    AVPacketPtr packet = MakePacket();
-    for (;;) {
-        err = avcodec_receive_packet(enc, packet.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-        if (err < 0) {
-            m_run.Fail(E_FAIL, "The audio could not be encoded (" + AVErrorText(err) + ").");
-            return false;
-        }
-        HRESULT hr = m_output->Write(packet.get(), m_outputStream, enc->time_base);
-        if (FAILED(hr)) {
-            m_run.Fail(hr, "The audio could not be written to " + m_output->Path() + ".");
-            return false;
-        }
     }
 }

@@ -12,13 +12,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-VideoStage::~VideoStage()
-{
-    m_decoded.Abort();
-    m_encode.Abort();
-    Join();
-}
-
 HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVideoSettings& settings,
                          const TranscodeRange& range, TranscodeOutput* output, std::string* message)
 {
@@ -31,22 +24,9 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     int width = settings.width, height = settings.height;
     AVRational sourceAspect{0, 1};
     if (source) {
+        HRESULT hr = OpenDecoder(source, message);
+        if (FAILED(hr)) return hr;
         const AVCodecParameters* par = source->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-        if (!decoder) {
-            *message = std::string("No decoder is available for the source's video (") +
-                       avcodec_get_name(par->codec_id) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
-        m_decoder.reset(avcodec_alloc_context3(decoder));
-        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), par) < 0) return E_OUTOFMEMORY;
-        m_decoder->thread_count = 0;
-        m_decoder->pkt_timebase = source->time_base;
-        int err = avcodec_open2(m_decoder.get(), decoder, nullptr);
-        if (err < 0) {
-            *message = "The source's video could not be decoded (" + AVErrorText(err) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
         if (width <= 0) width = par->width;
         if (height <= 0) height = par->height;
         AVRational sar = source->sample_aspect_ratio.num > 0 ? source->sample_aspect_ratio : par->sample_aspect_ratio;
@@ -79,14 +59,10 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     m_fitted = !(m_fit == PictureRect{0, 0, width, height});
     m_quantiser = settings.quantiser;
 
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
-    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
-        *message = "The video encoder \"" + settings.encoder + "\" is not available.";
-        return VFW_E_NOT_FOUND;
-    }
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    if (!m_encoder) return E_OUTOFMEMORY;
+    HRESULT hr = CreateEncoder(settings.encoder, message);
+    if (FAILED(hr)) return hr;
     AVCodecContext* enc = m_encoder.get();
+    const AVCodec* codec = enc->codec;
     enc->width = width;
     enc->height = height;
     enc->time_base = av_inv_q(m_rate);
@@ -104,21 +80,9 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
         enc->flags |= AV_CODEC_FLAG_QSCALE;
         enc->global_quality = FF_QP2LAMBDA * m_quantiser;
     }
-    if (output->NeedsGlobalHeader()) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    enc->thread_count = 0;
-    AVDictionary* options = MakeDictionary(settings.options);
-    int err = avcodec_open2(enc, codec, &options);
-    av_dict_free(&options);
-    if (err < 0) {
-        *message =
-            "The video encoder \"" + settings.encoder + "\" does not accept the settings (" + AVErrorText(err) + ").";
-        return E_INVALIDARG;
-    }
-    m_outputStream = output->AddStream(enc);
-    if (m_outputStream < 0) return E_OUTOFMEMORY;
-    m_run.SetStreamPresent(0);
-    m_run.AddQueue(&m_decoded);
-    m_run.AddQueue(&m_encode);
+    hr = OpenEncoder(settings.options, output, message);
+    if (FAILED(hr)) return hr;
+    AddQueue(&m_encode);
     return S_OK;
 }
 
@@ -133,68 +97,22 @@ double VideoStage::FrameLength(const AVFrame* frame) const
     return m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
 }
 
-double VideoStage::FrameSeconds(const AVFrame* frame) const
+// Frames without a time follow the previous one by one source frame.
+void VideoStage::StampDecoded(AVFrame* frame)
 {
-    if (!m_source || frame->pts == AV_NOPTS_VALUE) return 0.0;
-    return double(frame->pts) * av_q2d(m_source->time_base) - m_range.origin;
-}
-
-bool VideoStage::Decode(const AVPacket* packet, std::vector<AVFramePtr>* held)
-{
-    if (!m_decoder) return false;
-    int err = avcodec_send_packet(m_decoder.get(), packet);
-    if (err == AVERROR(ENOMEM)) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while decoding the video.");
-        return false;
+    int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) {
+        double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : av_q2d(av_inv_q(m_rate));
+        pts = m_lastPts + std::max<int64_t>(1, std::llround(step / av_q2d(m_source->time_base)));
     }
-    // A damaged packet is skipped; the decoder recovers at the next key frame.
-    for (;;) {
-        AVFramePtr frame = MakeFrame();
-        err = avcodec_receive_frame(m_decoder.get(), frame.get());
-        if (err < 0) break;
-        // Frames without a time follow the previous one by one source frame.
-        int64_t pts = frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) {
-            double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : av_q2d(av_inv_q(m_rate));
-            pts = m_lastPts + std::max<int64_t>(1, std::llround(step / av_q2d(m_source->time_base)));
-        }
-        if (pts == AV_NOPTS_VALUE) pts = 0;
-        frame->pts = pts;
-        m_lastPts = pts;
-        if (held)
-            held->push_back(std::move(frame));
-        else if (!Deliver(std::move(frame)))
-            return false;
-    }
-    return !m_decoded.IsAborted();
+    if (pts == AV_NOPTS_VALUE) pts = 0;
+    frame->pts = pts;
+    m_lastPts = pts;
 }
 
-bool VideoStage::Deliver(AVFramePtr frame)
+std::vector<std::function<void()>> VideoStage::Loops()
 {
-    return m_decoded.Push(std::move(frame));
-}
-
-void VideoStage::FlushDecoder()
-{
-    if (m_decoder) avcodec_flush_buffers(m_decoder.get());
-    m_lastPts = AV_NOPTS_VALUE;
-}
-
-void VideoStage::EndOfInput()
-{
-    m_decoded.Close();
-}
-
-void VideoStage::Start()
-{
-    m_rateThread = std::thread([this] { RateLoop(); });
-    m_encodeThread = std::thread([this] { EncodeLoop(); });
-}
-
-void VideoStage::Join()
-{
-    if (m_rateThread.joinable()) m_rateThread.join();
-    if (m_encodeThread.joinable()) m_encodeThread.join();
+    return {[this] { RateLoop(); }, [this] { EncodeLoop(); }};
 }
 
 // Grid point n shows the latest frame due by then (within the tolerance). In an output that
@@ -326,39 +244,16 @@ AVFramePtr VideoStage::BlackPicture()
 
 void VideoStage::EncodeLoop()
 {
-    AVCodecContext* enc = m_encoder.get();
-    AVPacketPtr packet = MakePacket();
-    auto drain = [&]() {
-        for (;;) {
-            int err = avcodec_receive_packet(enc, packet.get());
-            if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-            if (err < 0) {
-                m_run.Fail(E_FAIL, "The video could not be encoded (" + AVErrorText(err) + ").");
-                return false;
-            }
-            HRESULT hr = m_output->Write(packet.get(), m_outputStream, enc->time_base);
-            if (FAILED(hr)) {
-                m_run.Fail(hr, "The video could not be written to " + m_output->Path() + ".");
-                return false;
-            }
-        }
-    };
-    bool ok = true;
-    while (ok) {
+    for (;;) {
         std::optional<AVFramePtr> frame = m_encode.Pop();
         if (!frame) break;
+        // A fixed quantiser is asked per picture.
         if (m_quantiser > 0) (*frame)->quality = FF_QP2LAMBDA * m_quantiser;
         int64_t index = (*frame)->pts;
-        int err = avcodec_send_frame(enc, frame->get());
-        if (err < 0) {
-            m_run.Fail(E_FAIL, "The video could not be encoded (" + AVErrorText(err) + ").");
-            break;
-        }
-        frame->reset();
-        ok = drain();
+        if (!Encode(std::move(*frame))) break;
         m_run.ReportProgress(0, GridTime(index + 1, m_rate));
         if (m_run.Stopping()) break;
     }
     // Whatever happened, what was encoded is written out so the file stays whole.
-    if (avcodec_send_frame(enc, nullptr) >= 0) drain();
+    Encode(nullptr);
 }

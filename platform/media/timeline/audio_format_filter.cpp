@@ -17,52 +17,27 @@ constexpr size_t kQueuedFrames = 16;
 constexpr int kFrameSamples = 4096;  // silence comes in pieces of this size
 }  // namespace
 
-AudioFormatInputPin::AudioFormatInputPin(AudioFormatFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}
+AudioFormatFilter::AudioFormatFilter()
+    : TransformFilter(GUID_NULL, u"Audio Format", {.queued = kQueuedFrames, .outputFollowsInput = false})
+{
+}
 
-HRESULT AudioFormatInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
+HRESULT AudioFormatFilter::CheckInputType(const AM_MEDIA_TYPE& mt)
 {
     return mt.majortype == MEDIATYPE_Audio && MediaTypeWaveFormat(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-FlowResult AudioFormatInputPin::OnReceive(const MediaSample& sample)
+HRESULT AudioFormatFilter::CheckOutputType(const AM_MEDIA_TYPE& mt)
 {
-    return m_owner->Sound(sample);
+    return MediaTypesEqual(mt, OutputType()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-FlowResult AudioFormatInputPin::OnEndOfStream()
-{
-    return m_owner->End();
-}
-
-void AudioFormatInputPin::OnBeginFlush()
-{
-    m_owner->Output().QueueBeginFlush();
-}
-
-void AudioFormatInputPin::OnEndFlush()
-{
-    m_owner->Restart();
-    m_owner->Output().QueueEndFlush();
-}
-
-AudioFormatOutputPin::AudioFormatOutputPin(AudioFormatFilter* filter)
-    : QueuedOutputPin(filter, u"Output", kQueuedFrames), m_owner(filter)
-{
-}
-
-HRESULT AudioFormatOutputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
-{
-    return MediaTypesEqual(mt, m_owner->OutputType()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-HRESULT AudioFormatOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
+HRESULT AudioFormatFilter::GetOutputType(int position, AM_MEDIA_TYPE* mt)
 {
     if (position != 0) return S_FALSE;
-    *mt = m_owner->OutputType();
+    *mt = OutputType();
     return S_OK;
 }
-
-AudioFormatFilter::AudioFormatFilter() : BaseFilter(GUID_NULL, u"Audio Format"), m_input(this), m_output(this) {}
 
 ComModule& AudioFormatFilter::Module()
 {
@@ -76,19 +51,12 @@ void* AudioFormatFilter::GetInterface(REFIID riid)
     return nullptr;
 }
 
-BasePin* AudioFormatFilter::PinAt(int index)
-{
-    if (index == 0) return &m_input;
-    if (index == 1) return &m_output;
-    return nullptr;
-}
-
 AM_MEDIA_TYPE AudioFormatFilter::OutputType() const
 {
     return MakePcmType(DWORD(m_timing.sampleRate), WORD(m_timing.channels), 16);
 }
 
-void AudioFormatFilter::Restart()
+void AudioFormatFilter::RestartStream()
 {
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, m_timing.channels);
@@ -98,19 +66,17 @@ void AudioFormatFilter::Restart()
     m_written = 0;
     m_next = -1;
     m_done = false;
-    m_position.store(0);
+    SetPosition(0);
 }
 
-HRESULT AudioFormatFilter::OnActive()
+HRESULT AudioFormatFilter::StartStreaming()
 {
-    Restart();
-    m_output.StartQueue();
+    RestartStream();
     return S_OK;
 }
 
-void AudioFormatFilter::OnInactive()
+void AudioFormatFilter::StopStreaming()
 {
-    m_output.StopQueue();
     m_resampler.Reset();
 }
 
@@ -145,8 +111,8 @@ FlowResult AudioFormatFilter::Send(AVFramePtr frame)
     REFERENCE_TIME start = SampleTime(m_written, m_timing.sampleRate);
     m_written += frame->nb_samples;
     REFERENCE_TIME stop = SampleTime(m_written, m_timing.sampleRate);
-    FlowResult result = m_output.Queue(MediaSample::FromFrame(frame.get(), start, stop));
-    if (result == FlowResult::Ok) m_position.store(stop);
+    FlowResult result = Output().Send(MediaSample::FromFrame(frame.get(), start, stop));
+    if (result == FlowResult::Ok) SetPosition(stop);
     return result;
 }
 
@@ -173,7 +139,7 @@ FlowResult AudioFormatFilter::Finish(bool pad)
     m_done = true;
     FlowResult result = pad ? Silence(m_total - m_written) : FlowResult::Ok;
     if (result != FlowResult::Ok) return result;
-    return m_output.QueueEndOfStream();
+    return Output().SendEndOfStream();
 }
 
 FlowResult AudioFormatFilter::Place(AVFramePtr converted, int64_t position)
@@ -208,7 +174,7 @@ FlowResult AudioFormatFilter::Place(AVFramePtr converted, int64_t position)
     return FlowResult::Ok;
 }
 
-FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
+FlowResult AudioFormatFilter::Transform(const MediaSample& sample)
 {
     if (m_done) return FlowResult::EndOfStream;
     const AVFrame* frame = sample.Frame();
@@ -239,7 +205,7 @@ FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
     return Place(std::move(out), at);
 }
 
-FlowResult AudioFormatFilter::End()
+FlowResult AudioFormatFilter::EndOfInput()
 {
     if (m_done) return FlowResult::EndOfStream;
     AVFramePtr out;
@@ -254,13 +220,6 @@ FlowResult AudioFormatFilter::End()
     return Finish(m_next < 0 || m_written == 0);
 }
 
-HRESULT AudioFormatFilter::GetCapabilities(DWORD* capabilities)
-{
-    if (!capabilities) return E_POINTER;
-    *capabilities = AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-    return S_OK;
-}
-
 HRESULT AudioFormatFilter::GetDuration(LONGLONG* duration)
 {
     if (!duration) return E_POINTER;
@@ -268,21 +227,3 @@ HRESULT AudioFormatFilter::GetDuration(LONGLONG* duration)
     return S_OK;
 }
 
-HRESULT AudioFormatFilter::GetStopPosition(LONGLONG* stop)
-{
-    return GetDuration(stop);
-}
-
-HRESULT AudioFormatFilter::GetCurrentPosition(LONGLONG* current)
-{
-    if (!current) return E_POINTER;
-    *current = m_position.load();
-    return S_OK;
-}
-
-HRESULT AudioFormatFilter::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
-    if (current) *current = m_position.load();
-    if (stop) *stop = m_timing.range.Length();
-    return S_OK;
-}
