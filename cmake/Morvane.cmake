@@ -1,7 +1,18 @@
 # Helpers shared by every folder of the build.
 
+# An include root that offers one folder under one name: a folder of the build tree holding
+# only a link `<name>` to `dir`, added to `target`'s include path with `scope` (PUBLIC,
+# INTERFACE or PRIVATE). A target thus sees "<name>/..." headers only when it links `target`,
+# and no sibling folder of `dir` through it.
+function(morvane_include_root target scope name dir)
+  set(_root ${CMAKE_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${_root})
+  file(CREATE_LINK ${dir} ${_root}/${name} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${_root})
+endfunction()
+
 # A platform layer: one shared library, sources globbed from its folder, headers included as
-# "<layer>/<file>.h" from platform/.
+# "<layer>/<file>.h" by the layer itself and by targets that link it, and by no other.
 # SUBDIRS: folders below the layer's own whose sources belong to the library too.
 function(morvane_platform_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
@@ -11,7 +22,8 @@ function(morvane_platform_library name)
     list(APPEND _sources ${_more})
   endforeach()
   add_library(${name} SHARED ${_sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  get_filename_component(_layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  morvane_include_root(${name} PUBLIC ${_layer} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

@@ -306,6 +306,19 @@ TEST(AutomateCommand, RiffwrightListsTheCompressorsAndFindsTheSpecialOnes)
                          "out[1] = \"@device:cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\\\85MPEG Layer-3\"\n"
                          "out[1] = \"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\\\divx\"\n");
 }
+
+// This host draws no windows and so installs no property frame: a codec dialog asked for
+// shows nothing, and the run goes on.
+TEST(AutomateCommand, RiffwrightsCodecDialogsInAHostWithoutFrames)
+{
+    TempDir dir;
+    const std::string divx = "\"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\\\divx\"";
+    RunResult r = RunAutomate(
+        dir, {"--register", RIFFWRIGHT_PATH, "Riffwright.RiffwrightObj", "call", "ShowCodecConfigBox(0, " + divx + ")",
+              "call", "ShowCodecAboutBox(0, " + divx + ")", "get", "CodecCount(1)"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "CodecCount = 0\n");
+}
 #endif
 
 }  // namespace

@@ -636,11 +636,9 @@ TEST(Compressor, WithoutAWindowLayerAFrameShowsNothingAndSaysSo)
     ComPtr<IBaseFilter> filter = Bind("mpeg4");
     IUnknown* objects[] = {filter.Get()};
     CLSID page = CLSID_CompressorAboutPage;
-    EXPECT_EQ(MEDIA_E_NO_PROPERTY_FRAME,
-              OleCreatePropertyFrame(nullptr, 0, 0, u"DivX", 1, objects, 1, &page, 0, 0, nullptr));
+    EXPECT_EQ(E_NO_PROPERTY_FRAME, OleCreatePropertyFrame(nullptr, 0, 0, u"DivX", 1, objects, 1, &page, 0, 0, nullptr));
     EXPECT_EQ(E_INVALIDARG, OleCreatePropertyFrame(nullptr, 0, 0, u"DivX", 1, objects, 0, &page, 0, 0, nullptr));
-    EXPECT_EQ(MEDIA_E_NO_PROPERTY_FRAME,
-              filter.As<IAMVfwCompressDialogs>()->ShowDialog(VfwCompressDialog_Config, nullptr));
+    EXPECT_EQ(E_NO_PROPERTY_FRAME, filter.As<IAMVfwCompressDialogs>()->ShowDialog(VfwCompressDialog_Config, nullptr));
 }
 
 TEST(Compressor, CompressManagerDialogsAnswerQueriesAndShowThePages)

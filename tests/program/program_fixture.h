@@ -68,6 +68,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AfxEnsureApplication());
+        AfxEnableControlContainer();  // as the program's start-up: component pages get a frame
         RegisterProgramResources();
         m_programDir = m_dir.Path().string() + "/";
         SetProgramDirectoryForTesting(m_programDir);
