@@ -4,6 +4,23 @@
 
 #include "com/registry.h"
 
+void AVFormatFileOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+    avformat_free_context(f);
+}
+
+void AVFormatCustomOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb) {
+        av_freep(&f->pb->buffer);
+        avio_context_free(&f->pb);
+    }
+    avformat_free_context(f);
+}
+
 HRESULT HresultFromAVError(int err, HRESULT fallback)
 {
     if (err >= 0) return S_OK;

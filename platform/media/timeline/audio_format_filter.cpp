@@ -226,4 +226,3 @@ HRESULT AudioFormatFilter::GetDuration(LONGLONG* duration)
     *duration = m_timing.range.Length();
     return S_OK;
 }
-

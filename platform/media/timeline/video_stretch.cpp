@@ -133,4 +133,3 @@ HRESULT VideoStretchFilter::GetDuration(LONGLONG* duration)
     *duration = m_timing.range.Length();
     return S_OK;
 }
-
