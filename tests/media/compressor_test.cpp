@@ -426,6 +426,29 @@ TEST(Compressor, EveryAudioCompressorListsDistinctReadableCapabilities)
     EXPECT_FALSE(PinOf(Bind("mpeg4").Get(), PINDIR_OUTPUT).As<IAMStreamConfig>());
 }
 
+TEST(Compressor, StreamConfigIsTheOutputPinsOwnFace)
+{
+    ComPtr<IBaseFilter> filter = Bind("pcm_s16le");
+    ComPtr<IPin> out = PinOf(filter.Get(), PINDIR_OUTPUT);
+    ComPtr<IAMStreamConfig> config = out.As<IAMStreamConfig>();
+    ASSERT_TRUE(config);
+    // The same object: back to the pin, and one identity.
+    EXPECT_EQ(out.Get(), config.As<IPin>().Get());
+    EXPECT_EQ(out.As<IUnknown>().Get(), config.As<IUnknown>().Get());
+    // One count, the filter's: a reference taken through the configuration is the filter's too.
+    ULONG throughConfig = config->AddRef();
+    ULONG throughFilter = filter->AddRef();
+    EXPECT_EQ(throughConfig + 1, throughFilter);
+    EXPECT_EQ(throughFilter - 1, config->Release());
+    filter->Release();
+    // Holding only the configuration keeps filter and pin usable.
+    out = nullptr;
+    filter = nullptr;
+    int count = 0, size = 0;
+    EXPECT_EQ(S_OK, config->GetNumberOfCapabilities(&count, &size));
+    EXPECT_GT(count, 0);
+}
+
 TEST(Compressor, SetFormatSelectsWhatTheEncoderWrites)
 {
     Chain c("libmp3lame", MakePcmType(44100, 2));
