@@ -85,10 +85,11 @@ TEST_F(EventsTest, StopEndsARunningJobWithCompleteAloneAndLeavesWholeFiles)
     EXPECT_LT(Get(psw::Progress).dblVal, Get(psw::Duration).dblVal);
 
     // What was written is a whole stream (the encoder drained, the file closed).
-    ProbeView video = FfprobeView(m_dir.File("stopped_vid.mpg"), true, "mpegvideo");
-    ASSERT_TRUE(video.ok);
-    EXPECT_GT((*video.StreamOf("video"))["nb_read_frames"].Integer(), 0);
-    EXPECT_TRUE(FfprobeView(m_dir.File("stopped_aud.mpg"), false, "mp3").ok);
+    testkit::MediaInfo video =
+        testkit::Probe(m_dir.File("stopped_vid.mpg"), {.countFrames = true, .format = "mpegvideo"});
+    ASSERT_TRUE(video.HasStreams());
+    EXPECT_GT(video.video.frames, 0);
+    EXPECT_TRUE(testkit::Probe(m_dir.File("stopped_aud.mpg"), {.format = "mp3"}).HasStreams());
 
     // The control takes the next job.
     m_events.clear();

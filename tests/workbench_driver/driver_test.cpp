@@ -359,7 +359,7 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             for (const std::string& f : FilesIn(m_outputDir))
                 if (f.rfind("long-60s", 0) == 0) outputs.push_back(f);
             EXPECT_EQ(outputs, std::vector<std::string>{stopped});
-            media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + stopped, m_programDir);
+            media_tools::FileFacts facts = media_tools::Probe(m_outputDir + stopped);
             EXPECT_NEAR(facts.duration, 60.0, 1.0);
         });
     }
