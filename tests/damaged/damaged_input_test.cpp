@@ -5,7 +5,6 @@
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +27,9 @@
 #include "com/connection.h"
 #include "com/dispatch.h"
 #include "com/factory.h"
+#include "common/event_sink.h"
+#include "common/ffprobe.h"
+#include "common/media.h"
 #include "common/tempdir.h"
 #include "component/identities.h"
 #include "engine/MediaProbe.h"
@@ -47,8 +49,7 @@ constexpr auto kCaseTime = std::chrono::minutes(8);
 
 std::string Fixture(const std::string& name)
 {
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
+    return testkit::FixturePath(name);
 }
 
 std::string ReadBytes(const std::string& path)
@@ -101,46 +102,10 @@ private:
     std::thread m_thread;
 };
 
-// Runs a program (no shell) and returns its standard output; its exit status in *status.
-std::string RunTool(std::vector<std::string> args, int* status)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
 // Packets an independent reader finds in a file: 0 for none, or for a file it cannot read.
 long PacketsIn(const std::string& path)
 {
-    int status = 0;
-    std::string out = RunTool({FFPROBE_PATH, "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets",
-                               "-of", "csv=p=0", path},
-                              &status);
-    if (status != 0) return 0;
-    long total = 0;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) total += std::atol(line.c_str());
-    return total;
+    return long(testkit::Packets(path).size());
 }
 
 // ---- the encoders, as the program drives them ----
@@ -174,46 +139,6 @@ void RegisterModules()
         ASSERT_EQ(entry(), S_OK) << path;
     }
 }
-
-// Records the events of any of the three encoders by DISPID.
-class Sink final : public IDispatch {
-public:
-    explicit Sink(IID events) : m_events(events) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!(riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return --m_refs; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        std::string text;
-        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR) text = params->rgvarg[0].bstrVal.ToUtf8();
-        events.push_back({id, text});
-        return S_OK;
-    }
-    struct Event {
-        DISPID id;
-        std::string text;
-    };
-    std::vector<Event> events;
-
-private:
-    IID m_events;
-    std::atomic<ULONG> m_refs{0};
-};
 
 DISPID IdOf(IDispatch* object, const char* name)
 {
@@ -251,12 +176,13 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
                                control.ReleaseAndGetVoidAddressOf()),
               S_OK);
     if (!control) return result;
-    Sink sink(encoder.events);
+    ComPtr<testkit::EventSink> sinkObject = testkit::MakeEventSink(encoder.events);
+    testkit::EventSink& sink = *sinkObject.Get();
     ComPtr<IConnectionPointContainer> container = control.As<IConnectionPointContainer>();
     ComPtr<IConnectionPoint> point;
     DWORD cookie = 0;
     EXPECT_EQ(container->FindConnectionPoint(encoder.events, point.ReleaseAndGetAddressOf()), S_OK);
-    EXPECT_EQ(point->Advise(&sink, &cookie), S_OK);
+    EXPECT_EQ(point->Advise(sinkObject.Get(), &cookie), S_OK);
 
     EXPECT_EQ(PutByName(control.Get(), "SourceFile", VARIANT::Str(BSTR::FromUtf8(source))), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "OutputFile", VARIANT::Str(BSTR::FromUtf8(output))), S_OK);
@@ -271,11 +197,7 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
 
     watchdog.Step(std::string(encoder.name) + " StartConversion");
     CallByName(control.Get(), "StartConversion");
-    auto has = [&](DISPID id) {
-        for (const Sink::Event& e : sink.events)
-            if (e.id == id) return true;
-        return false;
-    };
+    auto has = [&](DISPID id) { return sink.Has(id); };
     // As the driver: an Error marks the job failed and stops the encoder; its Complete moves on.
     bool stopped = false;
     watchdog.Step(std::string(encoder.name) + " running");
@@ -291,9 +213,9 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
     if (!result.ended) CallByName(control.Get(), "StopConversion");
     PumpPendingMessages();
     result.errored = has(encoder.error);
-    for (const Sink::Event& e : sink.events)
+    for (const testkit::Event& e : sink.events)
         result.trace += e.id == encoder.complete ? "Complete; "
-                        : e.id == encoder.error  ? "Error \"" + e.text + "\"; "
+                        : e.id == encoder.error  ? "Error \"" + e.Text(1) + "\"; "
                                                  : "event " + std::to_string(e.id) + "; ";
     point->Unadvise(cookie);
     point = nullptr;

@@ -209,7 +209,7 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
         const char* reason;  // what the encoder's Error says of the missing file
     };
     const Case cases[] = {{0, "_ToAvi.avi", "The file could not be read."},
-                          {1, "_ToMpeg1.mpg", "The source file cannot be opened"},
+                          {1, "_ToMpeg1.mpg", "gone1.wmv\" cannot be opened."},
                           {3, "_ToWmv.wmv", "gone3.wmv\" cannot be opened."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
@@ -361,7 +361,7 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             for (const std::string& f : FilesIn(m_outputDir))
                 if (f.rfind("long-60s", 0) == 0) outputs.push_back(f);
             EXPECT_EQ(outputs, std::vector<std::string>{stopped});
-            media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + stopped, m_programDir);
+            media_tools::FileFacts facts = media_tools::Probe(m_outputDir + stopped);
             EXPECT_NEAR(facts.duration, 60.0, 1.0);
         });
     }

@@ -99,7 +99,7 @@ TEST_F(EndToEndTest, ThreeClipsToEachFormat)
             for (const Expected& e : c.outputs) {
                 const std::string file = s.base + c.suffix + e.extension;
                 SCOPED_TRACE(file);
-                media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + file, m_programDir);
+                media_tools::FileFacts facts = media_tools::Probe(m_outputDir + file);
                 ASSERT_TRUE(facts.readable);
                 if (!e.containerHas.empty()) {
                     EXPECT_NE(facts.format.find(e.containerHas), std::string::npos) << facts.format;

@@ -86,7 +86,7 @@ protected:
 
 private:
     struct Queued {
-        AVPacket* packet;      // owned (freed by the queue's owner)
+        AVPacketPtr packet;
         REFERENCE_TIME order;  // dts as stream time: interleaving key
         REFERENCE_TIME stop;   // end of the sample: the position once written
     };
@@ -98,11 +98,18 @@ private:
         std::deque<Queued> queue;
         REFERENCE_TIME written = 0;  // end of the last sample written
         bool ended = false;
+
+        Stream() = default;
+        // Moved, never copied (the queue owns its packets), also when the vector grows.
+        Stream(Stream&&) = default;
+        Stream& operator=(Stream&&) = default;
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
     };
 
     HRESULT StartMuxer();
     Stream* StreamOf(AviMuxInputPin* pin);
-    HRESULT MakePacket(Stream& s, const MediaSample& sample, AVPacket* packet);
+    HRESULT FillPacket(Stream& s, const MediaSample& sample, AVPacket* packet);
     // Writes queued packets in time order while every open stream has one waiting (or the
     // spread of what waits exceeds the interleave limit); all of them when `drain`.
     HRESULT WriteQueued(bool drain);
@@ -117,7 +124,7 @@ private:
 
     std::mutex m_lock;
     std::vector<Stream> m_streams;
-    AVFormatContext* m_format = nullptr;
+    AVFormatCustomOutputPtr m_format;
     ComPtr<IStream> m_file;
     HRESULT m_writeError = S_OK;
     bool m_headerWritten = false;

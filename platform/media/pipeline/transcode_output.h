@@ -59,7 +59,7 @@ private:
     void Close();
 
     TranscodeDestination m_destination;
-    AVFormatContext* m_context = nullptr;  // owned; freed in Close
+    AVFormatFileOutputPtr m_context;
     bool m_headerWritten = false;
     bool m_finished = false;
     std::mutex m_writeLock;  // guards the muxer while packets are written

@@ -52,10 +52,7 @@ public:
 
 private:
     SourceReader() = default;
-    struct AVIOContextDeleter {
-        void operator()(AVIOContext* pb) const;
-    };
-    std::unique_ptr<AVIOContext, AVIOContextDeleter> m_io;  // outlives m_format (declared first)
+    AVIOContextPtr m_io;  // outlives m_format (declared first)
     AVFormatInputPtr m_format;
     std::vector<SourceStream> m_streams;
     std::string m_openedPath;
