@@ -19,11 +19,19 @@ std::string Format(const char* format, double a, double b = 0, double c = 0)
 
 PswrightProbeResult ProbeSource(const std::string& path)
 {
-    PswrightProbeResult result;
     SourceProbe probe;
-    result.hr = ProbeMediaFile(path, &probe);
-    if (FAILED(result.hr)) return result;
+    HRESULT hr = ProbeMediaFile(path, &probe);
+    if (FAILED(hr)) {
+        PswrightProbeResult failed;
+        failed.hr = hr;
+        return failed;
+    }
+    return ProbeResultOf(probe);
+}
 
+PswrightProbeResult ProbeResultOf(const SourceProbe& probe)
+{
+    PswrightProbeResult result;
     double duration = probe.duration;
     bool playable = false;
     bool sawVideo = false, sawAudio = false;

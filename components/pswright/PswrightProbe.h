@@ -15,6 +15,7 @@
 
 #include "com/types.h"
 #include "media/core/media_values.h"
+#include "media/source/source_probe.h"
 
 struct PswrightProbeResult {
     HRESULT hr = S_OK;  // the source reader's failure when the file did not open
@@ -31,3 +32,5 @@ struct PswrightProbeResult {
 };
 
 PswrightProbeResult ProbeSource(const std::string& path);
+// The same facts and rule for a source already opened (the start checks' probe).
+PswrightProbeResult ProbeResultOf(const SourceProbe& probe);

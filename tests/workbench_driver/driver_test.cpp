@@ -209,7 +209,7 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
         const char* reason;  // what the encoder's Error says of the missing file
     };
     const Case cases[] = {{0, "_ToAvi.avi", "The file could not be read."},
-                          {1, "_ToMpeg1.mpg", "The source file cannot be opened"},
+                          {1, "_ToMpeg1.mpg", "gone1.wmv\" cannot be opened."},
                           {3, "_ToWmv.wmv", "gone3.wmv\" cannot be opened."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
