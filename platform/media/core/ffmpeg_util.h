@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -88,6 +89,11 @@ inline AVPacketPtr MakePacket()
 {
     return AVPacketPtr(av_packet_alloc());
 }
+
+// Appends every packet `encoder` has ready to `packets` (after a frame was sent).
+HRESULT ReceivePackets(AVCodecContext* encoder, std::vector<AVPacketPtr>* packets);
+// Ends the stream of frames and appends every packet `encoder` still gives.
+HRESULT FlushPackets(AVCodecContext* encoder, std::vector<AVPacketPtr>* packets);
 
 // An FFmpeg error code as an HRESULT: file-system errors as their Windows codes, out of
 // memory as E_OUTOFMEMORY, invalid arguments as E_INVALIDARG, anything else as `fallback`.

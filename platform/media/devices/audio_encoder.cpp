@@ -129,7 +129,7 @@ HRESULT AudioEncoder::EncodeQueued(bool final, std::vector<AVPacketPtr>* packets
         m_nextPts += taken;
         int err = avcodec_send_frame(c, frame.get());
         if (err < 0) return HresultFromAVError(err, E_FAIL);
-        hr = Drain(packets);
+        hr = ReceivePackets(m_context.get(), packets);
         if (FAILED(hr)) return hr;
     }
 }
@@ -146,21 +146,7 @@ HRESULT AudioEncoder::Flush(std::vector<AVPacketPtr>* packets)
     if (tail && FAILED(hr = m_fifo.Write(tail->extended_data, tail->nb_samples))) return hr;
     hr = EncodeQueued(true, packets);
     if (FAILED(hr)) return hr;
-    int err = avcodec_send_frame(m_context.get(), nullptr);
-    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
-    return Drain(packets);
-}
-
-HRESULT AudioEncoder::Drain(std::vector<AVPacketPtr>* packets)
-{
-    for (;;) {
-        AVPacketPtr packet = MakePacket();
-        if (!packet) return E_OUTOFMEMORY;
-        int err = avcodec_receive_packet(m_context.get(), packet.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
-        if (err < 0) return HresultFromAVError(err, E_FAIL);
-        packets->push_back(std::move(packet));
-    }
+    return FlushPackets(m_context.get(), packets);
 }
 
 HRESULT DescribeAudioCapability(const CompressorDescriptor& descriptor, size_t index, AM_MEDIA_TYPE* mt)

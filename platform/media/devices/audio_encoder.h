@@ -46,7 +46,6 @@ public:
 private:
     AudioEncoder() = default;
     HRESULT EncodeQueued(bool final, std::vector<AVPacketPtr>* packets);
-    HRESULT Drain(std::vector<AVPacketPtr>* packets);
 
     const CompressorDescriptor* m_descriptor = nullptr;
     AVCodecContextPtr m_context;

@@ -189,7 +189,7 @@ HRESULT VideoEncoder::Encode(const AVFrame* picture, int64_t pts, std::vector<AV
     send->key_frame = 0;
     int err = avcodec_send_frame(m_context.get(), send.get());
     if (err < 0) return HresultFromAVError(err, E_FAIL);
-    return Drain(packets);
+    return ReceivePackets(m_context.get(), packets);
 }
 
 HRESULT VideoEncoder::Flush(std::vector<AVPacketPtr>* packets)
@@ -197,19 +197,5 @@ HRESULT VideoEncoder::Flush(std::vector<AVPacketPtr>* packets)
     if (!packets) return E_POINTER;
     if (m_flushed) return S_OK;
     m_flushed = true;
-    int err = avcodec_send_frame(m_context.get(), nullptr);
-    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
-    return Drain(packets);
-}
-
-HRESULT VideoEncoder::Drain(std::vector<AVPacketPtr>* packets)
-{
-    for (;;) {
-        AVPacketPtr packet = MakePacket();
-        if (!packet) return E_OUTOFMEMORY;
-        int err = avcodec_receive_packet(m_context.get(), packet.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
-        if (err < 0) return HresultFromAVError(err, E_FAIL);
-        packets->push_back(std::move(packet));
-    }
+    return FlushPackets(m_context.get(), packets);
 }

@@ -44,7 +44,6 @@ public:
 
 private:
     VideoEncoder() = default;
-    HRESULT Drain(std::vector<AVPacketPtr>* packets);
     HRESULT Convert(const AVFrame* picture, const AVFrame** ready);
 
     AVCodecContextPtr m_context;
