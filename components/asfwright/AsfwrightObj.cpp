@@ -4,6 +4,7 @@
 #include "WmvCodecs.h"
 #include "WmvProfileTable.h"
 #include "media/core/mediatypes.h"
+#include "win/system.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ ComModule& AsfwrightObj::Module()
 
 HRESULT AsfwrightObj::FinalConstruct()
 {
-    HRESULT hr = StockControl<AsfwrightObj>::FinalConstruct();
+    HRESULT hr = StockFinalConstruct(ScreenPixelsToHimetric(kSizePixels));
     if (FAILED(hr)) return hr;
     // The custom slot is never offered in a profile list.
     WmvProfile* custom = nullptr;

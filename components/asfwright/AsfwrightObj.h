@@ -28,9 +28,9 @@
 #include "AsfConversion.h"
 #include "IAsfwrightObj.h"
 #include "WmvProfile.h"
+#include "com/stock_control.h"
 #include "com/unknown.h"
 #include "common/encoder_job.h"
-#include "common/stock_control.h"
 
 class AsfwrightObj : public ComObjectRoot,
                      public DispatchImpl<IAsfwrightObj, AsfwrightObj>,
@@ -40,7 +40,7 @@ public:
     static const InterfaceInfo& DispatchTable();
     static const TypeLibInfo* TypeLibrary();
     static const CoClassInfo& ClassInfo();
-    static const CanvasImage& Icon();
+    static const CanvasImage* Icon();
 
     HRESULT FinalConstruct();
     void* GetInterface(REFIID riid);

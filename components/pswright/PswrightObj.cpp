@@ -3,6 +3,7 @@
 #include "PswrightModule.h"
 #include "PswrightProbe.h"
 #include "common/encoder_start.h"
+#include "win/system.h"
 
 PswrightObj::PswrightObj()
     : m_jobs({DISPID_PSW_ABOUTTORUN, DISPID_PSW_COMPLETE, DISPID_PSW_ERROR, DISPID_PSW_STATUSMESSAGE},
@@ -14,7 +15,7 @@ PswrightObj::~PswrightObj() = default;
 
 HRESULT PswrightObj::FinalConstruct()
 {
-    HRESULT hr = StockControl<PswrightObj>::FinalConstruct();
+    HRESULT hr = StockFinalConstruct(ScreenPixelsToHimetric(kSizePixels));
     if (FAILED(hr)) return hr;
     return m_jobs.Create(ControllingUnknown()) ? S_OK : E_OUTOFMEMORY;
 }

@@ -12,9 +12,9 @@
 
 #include "IPswrightObj.h"
 #include "PswrightJob.h"
+#include "com/stock_control.h"
 #include "com/unknown.h"
 #include "common/encoder_job.h"
-#include "common/stock_control.h"
 
 class PswrightObj : public ComObjectRoot,
                     public DispatchImpl<IPswrightObj, PswrightObj>,
@@ -24,7 +24,7 @@ public:
     static const InterfaceInfo& DispatchTable();
     static const TypeLibInfo* TypeLibrary();
     static const CoClassInfo& ClassInfo();
-    static const CanvasImage& Icon();
+    static const CanvasImage* Icon();
 
     HRESULT FinalConstruct();
     void* GetInterface(REFIID riid);

@@ -105,7 +105,7 @@ HRESULT TranscodeStage::OpenEncoder(const TranscodeOptions& options, TranscodeOu
     AVCodecContext* enc = m_encoder.get();
     enc->thread_count = 0;
     if (output->NeedsGlobalHeader()) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionaryHandle dictionary(MakeDictionary(options));
+    AVDictionaryHandle dictionary = MakeDictionary(options);
     int err = avcodec_open2(enc, enc->codec, dictionary.Address());
     if (err < 0) {
         *message = Kind("The") + " encoder \"" + enc->codec->name + "\" does not accept the settings (" +

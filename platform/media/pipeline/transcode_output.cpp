@@ -6,11 +6,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-AVDictionary* MakeDictionary(const TranscodeOptions& options)
+AVDictionaryHandle MakeDictionary(const TranscodeOptions& options)
 {
     AVDictionary* dictionary = nullptr;
     for (const auto& [name, value] : options) av_dict_set(&dictionary, name.c_str(), value.c_str(), 0);
-    return dictionary;
+    return AVDictionaryHandle(dictionary);
 }
 
 HRESULT TranscodeOutput::Create(const TranscodeDestination& destination, std::unique_ptr<TranscodeOutput>* out,
@@ -100,7 +100,7 @@ HRESULT TranscodeOutput::Start(std::string* message)
             return HresultFromAVError(err, E_FAIL);
         }
     }
-    AVDictionaryHandle options(MakeDictionary(m_destination.options));
+    AVDictionaryHandle options = MakeDictionary(m_destination.options);
     int err = avformat_write_header(m_context.get(), options.Address());
     if (err < 0) {
         *message = "The output file " + m_destination.path + " could not be started (" + AVErrorText(err) + ").";

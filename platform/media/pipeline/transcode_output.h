@@ -67,5 +67,5 @@ private:
     std::atomic<int64_t> m_audioPackets{0};
 };
 
-// `options` as an AVDictionary (the caller frees it with av_dict_free).
-AVDictionary* MakeDictionary(const TranscodeOptions& options);
+// `options` as an AVDictionary, owned by the handle.
+AVDictionaryHandle MakeDictionary(const TranscodeOptions& options);
