@@ -9,6 +9,7 @@
 
 #include "com/registrar.h"
 #include "com/registry.h"
+#include "common/files.h"
 #include "common/tempdir.h"
 #include "scoped_env.h"
 
@@ -18,11 +19,9 @@ namespace {
 std::string ShippedScript(const std::string& name)
 {
     const std::string path = std::string(RIFFWRIGHT_SCRIPTS_DIR) + "/" + name;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().empty()) ADD_FAILURE() << "no registration script at " << path;
-    return text.str();
+    std::string text = testkit::ReadFile(path);
+    if (text.empty()) ADD_FAILURE() << "no registration script at " << path;
+    return text;
 }
 
 std::string RiffwrightObjScript()

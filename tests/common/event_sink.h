@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "com/dispatch.h"
 #include "com/factory.h"
 #include "com/unknown.h"
 #include "com/variant.h"

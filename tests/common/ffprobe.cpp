@@ -149,6 +149,17 @@ Span SpanOf(const std::vector<PacketInfo>& packets)
     return span;
 }
 
+std::vector<FrameTag> FrameTags(const std::string& graph, const std::string& tag)
+{
+    const Json root = Json::Parse(Run({kFfprobe, "-v", "error", "-f", "lavfi", graph, "-show_entries",
+                                       "frame=pts_time:frame_tags=" + tag, "-of", "json"})
+                                      .out);
+    std::vector<FrameTag> tags;
+    for (const Json& frame : root["frames"].items)
+        tags.push_back({frame["pts_time"].Number(), frame["tags"][tag].text});
+    return tags;
+}
+
 std::string DecodeErrors(const std::string& path)
 {
     RunResult r = Run({kFfmpeg, "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, {.mergeOutput = true});

@@ -85,6 +85,15 @@ struct Span {
 };
 Span SpanOf(const std::vector<PacketInfo>& packets);
 
+// One value a filter attached to a frame, as ffprobe reads a filter graph's output.
+struct FrameTag {
+    double time = NAN;  // seconds
+    std::string value;  // empty when the frame carries no such tag
+};
+
+// The `tag` of every frame a filter graph (lavfi syntax) puts out, in order.
+std::vector<FrameTag> FrameTags(const std::string& graph, const std::string& tag);
+
 // What a full decode by the ffmpeg command line prints: nothing, for a sound file.
 std::string DecodeErrors(const std::string& path);
 

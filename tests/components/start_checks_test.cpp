@@ -2,42 +2,15 @@
 // answered in the encoder's own way (the MPEG encoder's StartConversion says false and
 // succeeds, the WMV encoder's fails with the refusal's code), and each followed by Error then
 // Complete from the message queue with nothing written.
-#include <cstdlib>
 #include <filesystem>
 
+#include "common/event_sink.h"
+#include "common/media.h"
 #include "common/tempdir.h"
 #include "component_host.h"
 #include "win/messages.h"
 
 namespace {
-
-std::string Fixture(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-struct Event {
-    DISPID id = 0;
-    int32_t number = 0;
-    std::string text;
-};
-
-class RecordingSink final : public CountedDispatch {
-public:
-    explicit RecordingSink(GUID iid) : CountedDispatch(iid) {}
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        Event e{id, 0, ""};
-        if (params && params->cArgs == 2) {  // (number, text), last first
-            e.number = params->rgvarg[1].lVal;
-            e.text = params->rgvarg[0].bstrVal.ToUtf8();
-        }
-        events.push_back(std::move(e));
-        return S_OK;
-    }
-    std::vector<Event> events;
-};
 
 // What differs between the two controls: member ids, event ids, how a refusal is answered.
 struct Encoder {
@@ -66,7 +39,7 @@ TEST(StartChecks, BothEncodersRefuseWithTheSameCodesAndTexts)
     ASSERT_EQ(CallExport(kPswright, "DllRegisterServer"), S_OK);
     ASSERT_EQ(CallExport(kAsfwright, "DllRegisterServer"), S_OK);
     const std::string clip = dir.File("clip.wmv");
-    std::filesystem::copy_file(Fixture("wmv2-wmav2.wmv"), clip);
+    std::filesystem::copy_file(testkit::FixturePath("wmv2-wmav2.wmv"), clip);
     const std::string out = dir.File("out.any");
     const std::string missing = dir.File("missing.wmv");
     const std::string noFolder = dir.File("none/out.any");
@@ -95,13 +68,14 @@ TEST(StartChecks, BothEncodersRefuseWithTheSameCodesAndTexts)
             ASSERT_TRUE(control);
             GUID source;
             ASSERT_EQ(control.As<IProvideClassInfo2>()->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
-            RecordingSink sink(source);
+            ComPtr<testkit::EventSink> sinkObject = testkit::MakeEventSink(source);
+            testkit::EventSink& sink = *sinkObject.Get();
             ComPtr<IConnectionPoint> point;
             ASSERT_EQ(
                 control.As<IConnectionPointContainer>()->FindConnectionPoint(source, point.ReleaseAndGetAddressOf()),
                 S_OK);
             DWORD cookie = 0;
-            ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+            ASSERT_EQ(point->Advise(sinkObject.Get(), &cookie), S_OK);
             if (encoder.answersWithItsCode) ASSERT_EQ(Put(control.Get(), 7, VARIANT::I4(1)), S_OK);  // a profile
             ASSERT_EQ(Put(control.Get(), encoder.sourceFile, VARIANT::Str(c.source)), S_OK);
             ASSERT_EQ(Put(control.Get(), encoder.outputFile, VARIANT::Str(c.output)), S_OK);
@@ -121,8 +95,8 @@ TEST(StartChecks, BothEncodersRefuseWithTheSameCodesAndTexts)
             PumpPendingMessages();
             ASSERT_EQ(sink.events.size(), 2u);
             EXPECT_EQ(sink.events[0].id, encoder.error);
-            EXPECT_EQ(sink.events[0].number, c.hr);
-            EXPECT_EQ(sink.events[0].text, c.text);
+            EXPECT_EQ(sink.events[0].Int(0), c.hr);  // (number, text)
+            EXPECT_EQ(sink.events[0].Text(1), c.text);
             EXPECT_EQ(sink.events[1].id, encoder.complete);
             EXPECT_FALSE(std::filesystem::exists(out));
             EXPECT_EQ(point->Unadvise(cookie), S_OK);

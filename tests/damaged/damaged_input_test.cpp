@@ -29,6 +29,7 @@
 #include "com/factory.h"
 #include "common/event_sink.h"
 #include "common/ffprobe.h"
+#include "common/files.h"
 #include "common/media.h"
 #include "common/tempdir.h"
 #include "component/identities.h"
@@ -50,19 +51,6 @@ constexpr auto kCaseTime = std::chrono::minutes(8);
 std::string Fixture(const std::string& name)
 {
     return testkit::FixturePath(name);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Ends the process when a case outlives its time, naming the step it was at.
@@ -320,7 +308,7 @@ std::function<std::string(const TempDir&, std::string*)> Damaged(const char* nam
 {
     return [name, damage](const TempDir& dir, std::string*) {
         std::string path = dir.File(name);
-        WriteBytes(path, damage(ReadBytes(Fixture(kBase))));
+        testkit::WriteFile(path, damage(testkit::ReadFile(Fixture(kBase))));
         return path;
     };
 }
@@ -330,7 +318,7 @@ std::function<std::string(const TempDir&, std::string*)> Playlist(const char* na
 {
     return [name, text](const TempDir& dir, std::string*) {
         std::string path = dir.File(name);
-        WriteBytes(path, text(dir));
+        testkit::WriteFile(path, text(dir));
         return path;
     };
 }
@@ -403,8 +391,8 @@ const Case kCases[] = {
      Playlist("loop.asx", [](const TempDir&) { return Asx("<Entry><Ref href=\"loop.asx\"/></Entry>"); })},
     {"PlaylistsOfEachOther", Playlist("ping.asx",
                                       [](const TempDir& dir) {
-                                          WriteBytes(dir.File("pong.asx"),
-                                                     Asx("<Entry><Ref href=\"ping.asx\"/></Entry>"));
+                                          testkit::WriteFile(dir.File("pong.asx"),
+                                                             Asx("<Entry><Ref href=\"ping.asx\"/></Entry>"));
                                           return Asx("<Entry><Ref href=\"pong.asx\"/></Entry>");
                                       })},
     {"PlaylistOfMissingFile",

@@ -136,19 +136,13 @@ inline std::string FilterPath(const std::string& path)
 inline std::vector<double> Onsets(const std::string& graph, const std::string& tag, double threshold,
                                   const std::string& /*dir*/)
 {
-    RunResult r = testkit::Run({testkit::kFfprobe, "-v", "error", "-f", "lavfi", graph, "-show_entries",
-                                "frame=pts_time:frame_tags=" + tag, "-of", "csv=p=0"});
     std::vector<double> onsets;
     bool above = false;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t comma = line.find(',');
-        if (comma == std::string::npos) continue;
-        double t = std::strtod(line.c_str(), nullptr);
-        std::string value = line.substr(comma + 1);
-        double v = value.find("inf") != std::string::npos ? -INFINITY : std::strtod(value.c_str(), nullptr);
-        if (v > threshold && !above) onsets.push_back(t);
+    for (const testkit::FrameTag& frame : testkit::FrameTags(graph, tag)) {
+        if (frame.value.empty()) continue;
+        // Silence reads as -inf dB.
+        double v = frame.value.find("inf") != std::string::npos ? -INFINITY : std::strtod(frame.value.c_str(), nullptr);
+        if (v > threshold && !above) onsets.push_back(frame.time);
         above = v > threshold;
     }
     return onsets;

@@ -17,19 +17,12 @@
 
 #include "common/ffprobe.h"
 #include "common/file_size_limit.h"
+#include "common/files.h"
 #include "encoder_host.h"
 #include "win/owned_files.h"
 
 namespace outputs {
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -117,7 +110,7 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
     const std::string folder = m_dir.Path().string();
     const std::string source = m_dir.File("a.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), source);
-    const std::string original = ReadBytes(source);
+    const std::string original = testkit::ReadFile(source);
     ASSERT_TRUE(std::filesystem::create_directory(m_dir.File("sub")));
     ASSERT_EQ(::link(source.c_str(), m_dir.File("hard.wmv").c_str()), 0);
     ASSERT_EQ(::symlink(source.c_str(), m_dir.File("soft.wmv").c_str()), 0);
@@ -151,7 +144,7 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
             ASSERT_EQ(::lstat(row.output.c_str(), &st), 0);
             EXPECT_TRUE(S_ISREG(st.st_mode));
         }
-        EXPECT_TRUE(ReadBytes(source) == original) << "the source was changed";
+        EXPECT_TRUE(testkit::ReadFile(source) == original) << "the source was changed";
         EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     }
 }
@@ -164,7 +157,7 @@ TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
     ASSERT_TRUE(entry && entry() == S_OK);
     const std::string clip = m_dir.File("clip.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), clip);
-    const std::string original = ReadBytes(clip);
+    const std::string original = testkit::ReadFile(clip);
     {
         std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n";
     }
@@ -173,7 +166,7 @@ TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
     encoder.Start(Case().quick, m_dir.File("list.asx"), m_dir.Path().string() + "/./clip.wmv");
     ASSERT_TRUE(encoder.PumpUntil([&] { return encoder.Failed() || encoder.Completed(); }));
     EXPECT_NE(encoder.Errors(), "");
-    EXPECT_TRUE(ReadBytes(clip) == original) << "the playlist's entry was changed";
+    EXPECT_TRUE(testkit::ReadFile(clip) == original) << "the playlist's entry was changed";
 }
 
 TEST_P(EncoderOutputs, AStoppedJobLeavesAFileThatPlaysAndSeeksAndEndsWhereItStopped)
@@ -223,7 +216,7 @@ TEST_P(EncoderOutputs, AKilledJobLeavesNoFileUnderAFinalNameAndTheNextRunReplace
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(exited) << ReadBytes(m_dir.File("stderr.txt"));
+    ASSERT_FALSE(exited) << testkit::ReadFile(m_dir.File("stderr.txt"));
     ASSERT_GE(SizeOf(watched), 64 * 1024) << "the job wrote too little within a minute";
     child.Signal(SIGKILL);
     ASSERT_EQ(child.Wait().signal, SIGKILL);
@@ -255,7 +248,7 @@ TEST_P(EncoderOutputs, AFailureWhileRunningRemovesItsTemporariesAndKeepsTheOldOu
         ASSERT_TRUE(encoder.RunToTheEnd());
     }
     EXPECT_EQ(encoder.Ends(), "EC");
-    for (const std::string& file : finals) EXPECT_EQ(ReadBytes(file), "old " + file);
+    for (const std::string& file : finals) EXPECT_EQ(testkit::ReadFile(file), "old " + file);
     EXPECT_EQ(Leftovers(m_dir.Path().string()), std::vector<std::string>{});
 }
 
@@ -304,13 +297,13 @@ TEST(PswrightOutputs, AnElementaryFileThatIsTheSourceIsRefused)
     TempDir dir;
     const std::string source = dir.File("b_vid.mpg");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), source);
-    const std::string original = ReadBytes(source);
+    const std::string original = testkit::ReadFile(source);
     Encoder encoder(kPswright);
     encoder.Start(kPswright.quick, source, dir.File("b.mpg"));
     ASSERT_TRUE(encoder.RunToTheEnd());
     EXPECT_EQ(encoder.Ends(), "EC");
     EXPECT_EQ(encoder.Errors(), "The file " + source + " that this job writes beside the output is the source file.\n");
-    EXPECT_TRUE(ReadBytes(source) == original);
+    EXPECT_TRUE(testkit::ReadFile(source) == original);
     EXPECT_FALSE(Exists(dir.File("b.mpg")));
 }
 
@@ -344,7 +337,7 @@ TEST(AutomateOutputs, ARefusedStartStillPrintsTheEventsItPosted)
         testkit::Run(AutomateJob(kAsfwright, kAsfwright.quick, source, source), AutomateOutputIn(dir));
     ASSERT_TRUE(r.started && !r.timedOut && r.signal == 0) << r.Describe();
     EXPECT_EQ(r.exitCode, 1);  // the call failed
-    const std::string out = ReadBytes(dir.File("stdout.txt"));
+    const std::string out = testkit::ReadFile(dir.File("stdout.txt"));
     size_t error = out.find("event Error(");
     size_t complete = out.find("event Complete()");
     EXPECT_NE(error, std::string::npos) << out;

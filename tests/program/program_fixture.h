@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "com/registry.h"
+#include "common/files.h"
 #include "common/tempdir.h"
 #include "resources/Resources.h"
 #include "ui/app.h"
@@ -50,13 +51,7 @@ inline const std::map<std::string, std::string>& RegistrationKeys()
     return keys;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testkit::ReadFile;
 
 inline void WriteFile(const std::string& path, const std::string& text)
 {
