@@ -66,6 +66,18 @@ function(morvane_component target file_name)
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# A registration script (.rgs) as a text resource of a component: <dir>/<name>.rgs becomes
+# `k<name>Rgs` in the generated "<name>_rgs.h" on the target's include path.
+function(morvane_embed_rgs target dir name)
+  set(_rgs ${dir}/${name}.rgs)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_rgs})
+  file(READ ${_rgs} MORVANE_RGS_TEXT)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_rgs.h
+    CONTENT "// Made by the build from ${name}.rgs.\n#pragma once\ninline constexpr char k${name}Rgs[] = R\"rgs(@MORVANE_RGS_TEXT@)rgs\";\n"
+    @ONLY)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
 # Environment every test runs in: no test may touch the user's registry or power anything off.
 set(MORVANE_TEST_ENV
   "MORVANE_SHUTDOWN_LOG=${CMAKE_BINARY_DIR}/test-shutdown.log"
