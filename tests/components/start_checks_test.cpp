@@ -76,7 +76,9 @@ TEST(StartChecks, BothEncodersRefuseWithTheSameCodesAndTexts)
                 S_OK);
             DWORD cookie = 0;
             ASSERT_EQ(point->Advise(sinkObject.Get(), &cookie), S_OK);
-            if (encoder.answersWithItsCode) ASSERT_EQ(Put(control.Get(), 7, VARIANT::I4(1)), S_OK);  // a profile
+            if (encoder.answersWithItsCode) {
+                ASSERT_EQ(Put(control.Get(), 7, VARIANT::I4(1)), S_OK);  // a profile
+            }
             ASSERT_EQ(Put(control.Get(), encoder.sourceFile, VARIANT::Str(c.source)), S_OK);
             ASSERT_EQ(Put(control.Get(), encoder.outputFile, VARIANT::Str(c.output)), S_OK);
             ASSERT_EQ(Put(control.Get(), encoder.startTime, VARIANT::R8(c.start)), S_OK);
