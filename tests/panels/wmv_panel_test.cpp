@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/modal_deadline.h"
 #include "encoders/WmvProfileDriver.h"
 #include "panels_fixture.h"
 
@@ -247,7 +248,7 @@ TEST_F(WmvPanelTest, CustomProfileDialogListsChoosesAndCancels)
             Drag(custom.m_QualitySlider, 75);
             Click(custom, IDOK);
         });
-        EXPECT_EQ(panel.m_CustomProfileDlg.DoModal(), IDOK);
+        EXPECT_EQ(testkit::DoModalWithin(panel.m_CustomProfileDlg), IDOK);
         EXPECT_DOUBLE_EQ(theSettings.Wmv.FrameRate, 15);
         EXPECT_EQ(theSettings.Wmv.KeyFrame, 10);  // the slider wrote the dialog's values back first
         EXPECT_EQ(theSettings.Wmv.Qulity, 75);

@@ -17,6 +17,7 @@
 
 #include "com/registry.h"
 #include "common/files.h"
+#include "common/modal_deadline.h"
 #include "common/tempdir.h"
 #include "resources/Resources.h"
 #include "ui/app.h"
@@ -133,7 +134,7 @@ protected:
             } ender{d};
             inside(d);
         });
-        return dialog.DoModal();
+        return testkit::DoModalWithin(dialog, testkit::kLongWaitDeadline);
     }
 
     TempDir m_dir;
