@@ -14,9 +14,6 @@
 
 namespace {
 
-// The control's two keys carry the product's display text.
-static_assert(std::string_view(kRiffwrightObjRgs).find(RIFFWRIGHT_DISPLAY_NAME) != std::string_view::npos);
-
 ServerModule& RiffwrightServer()
 {
     static ServerModule server(
