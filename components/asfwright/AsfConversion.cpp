@@ -1,36 +1,12 @@
 #include "AsfConversion.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstdio>
-#include <thread>
 
-#include "media/pipeline/transcode_job.h"
-#include "media/source/source_reader.h"
 #include "win/files.h"
-#include "win/owned_files.h"
 
 namespace {
 
 constexpr const char* kRawPictureTag = "0x30323449";  // FOURCC 'I420', as ASF readers know raw pictures
-
-// The folder part of a path ("." for a bare name), as stat takes it.
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool IsDirectory(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 TranscodeVideoSettings VideoSettingsFor(const WmvEncodeSettings& s)
 {
@@ -39,7 +15,7 @@ TranscodeVideoSettings VideoSettingsFor(const WmvEncodeSettings& s)
     v.width = s.width;  // 0 for custom profiles: the source's, made even
     v.height = s.height;
     v.frameRate = s.frameRate;
-    v.pixelFormat = AV_PIX_FMT_YUV420P;
+    v.pixelFormat = MediaPixelFormat::Yuv420p;
     v.gopSize = KeyFrameDistance(s);
     v.maxBFrames = 0;
     if (std::string_view(s.videoCodec->identifier).empty()) {
@@ -70,123 +46,50 @@ TranscodeAudioSettings AudioSettingsFor(const WmvEncodeSettings& s)
 
 }  // namespace
 
-struct AsfConversion::Impl {
-    TranscodeJob job;
-    TranscodeControl control;
-    double duration = 0.0;  // known from the source before the pipeline runs
-    OutputCommit output;    // the job writes under its temporary name
-    std::thread worker;
-    TranscodeResult result;
-    std::atomic<bool> ran{false};
-};
-
-AsfConversion::AsfConversion(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-
-AsfConversion::~AsfConversion()
+AsfConversion::AsfConversion(const EncoderStartRequest& request, EncoderStart start, const WmvEncodeSettings& settings)
+    : m_duration(start.rangeLength), m_output(std::move(start.files))
 {
-    Cancel();
-    Wait();
-}
-
-bool AsfConversion::Open(const AsfConversionRequest& request, std::unique_ptr<AsfConversion>* out,
-                         WmvSettingsError* error)
-{
-    std::unique_ptr<SourceReader> reader;
-    HRESULT hr = SourceReader::Open(request.source, &reader);
-    if (FAILED(hr)) {
-        *error = {hr, "The source file \"" + request.source + "\" cannot be opened."};
-        return false;
-    }
     bool hasVideo = false, hasAudio = false;
-    double length = 0.0;
-    for (const SourceStream& stream : reader->Streams()) {
+    for (const ProbedStream& stream : start.source.streams) {
         if (stream.majortype == MEDIATYPE_Video) hasVideo = true;
         if (stream.majortype == MEDIATYPE_Audio) hasAudio = true;
-        length = std::max(length, stream.length);
     }
-    if (!std::isfinite(request.startTime) || request.startTime < 0.0) {
-        *error = {kBadSetting, "The start time must not be negative."};
-        return false;
-    }
-    if (length > 0.0 && request.startTime >= length) {
-        *error = {kBadSetting, "The start time is past the end of the source."};
-        return false;
-    }
-    OutputCommit output({request.output});
-    if (!output.ClashWithSource(request.source).empty() || !output.ClashWithSource(reader->OpenedPath()).empty()) {
-        *error = {kBadSetting, "The output file is the source file."};
-        return false;
-    }
-    if (!IsDirectory(FolderOf(request.output))) {
-        *error = {HRESULT_FROM_WIN32(3), "The folder of the output file \"" + request.output + "\" does not exist."};
-        return false;
-    }
-
-    // A temporary that an earlier run left (a crash, a killed process) makes way.
-    if (!output.Begin()) {
-        *error = {HRESULT_FROM_WIN32(GetLastError()),
-                  "The temporary file " + output.Temporary(0) + " beside the output cannot be replaced."};
-        return false;
-    }
-
-    auto impl = std::make_unique<Impl>();
-    TranscodeJob& job = impl->job;
-    job.source = request.source;
-    job.startTime = request.startTime;
-    job.endTime = request.endTime;
-    if (hasVideo) job.video = VideoSettingsFor(request.settings);
-    if (hasAudio) job.audio = AudioSettingsFor(request.settings);
-    job.combined.format = "asf";
-    job.combined.path = output.Temporary(0);
-    double end =
-        request.endTime > request.startTime && (length <= 0.0 || request.endTime < length) ? request.endTime : length;
-    impl->duration = std::max(0.0, end - request.startTime);
-    impl->output = std::move(output);
-    out->reset(new AsfConversion(std::move(impl)));
-    return true;
+    m_job.source = request.source;
+    m_job.startTime = request.startTime;
+    m_job.endTime = request.endTime;
+    if (hasVideo) m_job.video = VideoSettingsFor(settings);
+    if (hasAudio) m_job.audio = AudioSettingsFor(settings);
+    m_job.combined.format = "asf";
+    m_job.combined.path = m_output.Temporary(0);
 }
 
-void AsfConversion::Run(HWND notify, UINT message, WPARAM wParam)
+EncoderResult AsfConversion::Run(const std::function<void(LONG, std::string)>&)
 {
-    Impl* impl = m_impl.get();
-    impl->ran = true;
-    impl->worker = std::thread([impl, notify, message, wParam] {
-        TranscodeResult result = RunTranscode(impl->job, impl->control);
-        bool stopped = result.hr == E_ABORT;
-        if (stopped) result = {};  // what was written is a complete, shorter file
-        if (FAILED(result.hr) || (stopped && impl->control.WroteNothing())) {
-            impl->output.Discard();  // the final name keeps what it held
-        } else if (!impl->output.Commit()) {
-            result = {HRESULT_FROM_WIN32(GetLastError()),
-                      "The converted file could not be given its name " + impl->output.Outputs()[0] + "."};
-        }
-        impl->result = std::move(result);
-        PostMessage(notify, message, wParam, 0);  // fails harmlessly once the control is gone
-    });
+    TranscodeResult result = RunTranscode(m_job, m_control);
+    bool stopped = result.hr == E_ABORT;
+    if (stopped) result = {};  // what was written is a complete, shorter file
+    if (FAILED(result.hr) || (stopped && m_control.WroteNothing())) {
+        m_output.Discard();  // the final name keeps what it held
+    } else if (!m_output.Commit()) {
+        return {HRESULT_FROM_WIN32(GetLastError()),
+                "The converted file could not be given its name " + m_output.Outputs()[0] + "."};
+    }
+    if (FAILED(result.hr)) return {result.hr, result.message};
+    return {stopped ? E_ABORT : S_OK, ""};
 }
 
 void AsfConversion::Cancel()
 {
-    m_impl->control.Cancel();
-}
-
-void AsfConversion::Wait()
-{
-    if (m_impl->worker.joinable()) m_impl->worker.join();
-}
-
-WmvSettingsError AsfConversion::Result() const
-{
-    return {m_impl->result.hr, m_impl->result.message};
+    m_control.Cancel();
 }
 
 double AsfConversion::Progress() const
 {
-    return std::min(m_impl->control.Progress(), Duration());
+    return std::min(m_control.Progress(), Duration());
 }
 
 double AsfConversion::Duration() const
 {
-    double known = m_impl->control.Duration();
-    return known > 0.0 ? known : m_impl->duration;
+    double known = m_control.Duration();
+    return known > 0.0 ? known : m_duration;
 }

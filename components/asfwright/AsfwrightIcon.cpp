@@ -49,8 +49,8 @@ CanvasImage DrawTile()
 
 }  // namespace
 
-const CanvasImage& AsfwrightObj::Icon()
+const CanvasImage* AsfwrightObj::Icon()
 {
     static const CanvasImage icon = DrawTile();
-    return icon;
+    return &icon;
 }

@@ -1,60 +1,25 @@
-// Asfwright.dll's entry points: they hand out the class factory and register; nothing else.
+// Asfwright.dll's module: its one class, its registration script and type library, and the entry
+// points, which hand out the class factory and register; nothing else.
 #include "AsfwrightModule.h"
 
 #include "AsfwrightObj.h"
 #include "AsfwrightObj_rgs.h"
-#include "com/factory.h"
-#include "com/module.h"
-#include "com/registrar.h"
-#include "com/typelib.h"
-#include "win/files.h"
-
-ComModule& AsfwrightModule()
-{
-    static ComModule module;
-    return module;
-}
+#include "com/server_module.h"
 
 namespace {
 
-// Full path of this component file, which %MODULE% stands for in the registration.
-std::string ThisModulePath()
+ServerModule& AsfwrightServer()
 {
-    return ModulePath(ModuleFromAddress(AsfwrightObj::TypeLibrary()));
+    static ServerModule server({{CLSID_Asfwright, &ServerFactoryOf<AsfwrightObj>}},
+                               {{kAsfwrightObjRgs}, {}, AsfwrightObj::TypeLibrary()}, kAsfwrightObjRgs);
+    return server;
 }
 
 }  // namespace
 
-// The factory is made on first request (thread-safe static) and kept with the module.
-MORVANE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+ComModule& AsfwrightModule()
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!(clsid == CLSID_Asfwright)) return CLASS_E_CLASSNOTAVAILABLE;
-    static ClassFactory<AsfwrightObj> factory;
-    return factory.QueryInterface(riid, ppv);
+    return AsfwrightServer().Lock();
 }
 
-MORVANE_EXPORT HRESULT DllCanUnloadNow()
-{
-    return AsfwrightModule().LockCount() == 0 ? S_OK : S_FALSE;
-}
-
-MORVANE_EXPORT HRESULT DllRegisterServer()
-{
-    std::string path = ThisModulePath();
-    if (path.empty()) return E_UNEXPECTED;
-    HRESULT hr = RegistrarRun(kAsfwrightObjRgs, {{"MODULE", path}}, RegistrarMode::Install);
-    if (FAILED(hr)) return hr;
-    return RegisterTypeLib(AsfwrightObj::TypeLibrary(), path, DirectoryOf(path));
-}
-
-MORVANE_EXPORT HRESULT DllUnregisterServer()
-{
-    std::string path = ThisModulePath();
-    if (path.empty()) return E_UNEXPECTED;
-    HRESULT hr = RegistrarRun(kAsfwrightObjRgs, {{"MODULE", path}}, RegistrarMode::Remove);
-    const TypeLibInfo* lib = AsfwrightObj::TypeLibrary();
-    HRESULT hrLib = UnRegisterTypeLib(lib->libid, lib->major, lib->minor, lib->lcid);
-    return FAILED(hr) ? hr : hrLib;
-}
+MORVANE_SERVER_EXPORTS(AsfwrightServer())

@@ -4,12 +4,9 @@
 #include "WmvCodecs.h"
 #include "WmvProfileTable.h"
 #include "media/core/mediatypes.h"
+#include "win/system.h"
 
 namespace {
-
-// Messages of the control's hidden window.
-constexpr UINT WM_ASF_JOBDONE = WM_APP + 1;      // wParam: the job's serial
-constexpr UINT WM_ASF_STARTFAILED = WM_APP + 2;  // one per entry of m_failedStarts
 
 // The values the custom slot starts with: those a host's settings hold before the user
 // edited anything (30 fps, a key frame every 10 seconds, quality 90, uncompressed).
@@ -56,6 +53,12 @@ HRESULT ReadProfileValues(IDispatch* profile, WmvProfileValues* values)
 
 }  // namespace
 
+AsfwrightObj::AsfwrightObj()
+    : m_jobs({DISPID_ASF_ABOUTTORUN, DISPID_ASF_COMPLETE, DISPID_ASF_ERROR, 0},
+             [this](DISPID id, std::vector<VARIANT> args) { FireEvent(id, std::move(args)); })
+{
+}
+
 ComModule& AsfwrightObj::Module()
 {
     return AsfwrightModule();
@@ -63,42 +66,23 @@ ComModule& AsfwrightObj::Module()
 
 HRESULT AsfwrightObj::FinalConstruct()
 {
-    HRESULT hr = StockControl<AsfwrightObj>::FinalConstruct();
+    HRESULT hr = StockFinalConstruct(ScreenPixelsToHimetric(kSizePixels));
     if (FAILED(hr)) return hr;
     // The custom slot is never offered in a profile list.
     WmvProfile* custom = nullptr;
     hr = ComObject<WmvProfile>::Create(&custom, BSTR(u"Custom"), BSTR(u"User defined profile"), true, CustomDefaults());
     if (FAILED(hr)) return hr;
     m_profiles.emplace_back().Attach(custom);
-    m_wndNotify = CreateMessageWindow(&AsfwrightObj::WindowProc, this);
-    return m_wndNotify ? S_OK : E_FAIL;
+    return m_jobs.Create(ControllingUnknown()) ? S_OK : E_FAIL;
 }
 
-AsfwrightObj::~AsfwrightObj()
-{
-    m_pJob.reset();  // stops and joins; nobody is left to hear events
-    if (m_wndNotify) DestroyWindow(m_wndNotify);
-}
+AsfwrightObj::~AsfwrightObj() = default;
 
 void* AsfwrightObj::GetInterface(REFIID riid)
 {
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IAsfwrightObj::iid)
         return static_cast<IAsfwrightObj*>(this);
     return StockInterface(riid);
-}
-
-LRESULT AsfwrightObj::WindowProc(HWND, UINT msg, WPARAM wParam, LPARAM, void* context)
-{
-    auto* self = static_cast<AsfwrightObj*>(context);
-    if (msg != WM_ASF_JOBDONE && msg != WM_ASF_STARTFAILED) return 0;
-    // A host may release the control from inside an event: it goes once the handler is done.
-    ComPtr<IUnknown> keepAlive(self->ControllingUnknown());
-    if (msg == WM_ASF_JOBDONE) {
-        self->OnJobDone(wParam);
-    } else if (msg == WM_ASF_STARTFAILED) {
-        self->OnStartFailed();
-    }
-    return 0;
 }
 
 // ---- Profiles ----
@@ -228,101 +212,54 @@ bool AsfwrightObj::ResolveSettings(WmvEncodeSettings* settings, WmvSettingsError
 
 HRESULT AsfwrightObj::StartConversion()
 {
-    if (m_pJob) return VFW_E_WRONG_STATE;  // the running job's Complete is still to come
-    m_started = std::chrono::steady_clock::now();
-    m_dProgress = m_dDuration = m_dElapsed = 0.0;
+    if (m_jobs.Busy()) return VFW_E_WRONG_STATE;  // the current job's Complete is still to come
+    m_jobs.ClearFigures();
 
-    AsfConversionRequest request;
-    WmvSettingsError error;
-    if (!ResolveSettings(&request.settings, &error)) return FailStart(error.hr, error.message);
-    if (m_bstrSourceFile.Length() == 0) return FailStart(kBadSetting, "No source file is set.");
-    if (m_bstrOutputFile.Length() == 0) return FailStart(kBadSetting, "No output file is set.");
+    EncoderStartRequest request;
     request.source = m_bstrSourceFile.ToUtf8();
     request.output = m_bstrOutputFile.ToUtf8();
     request.startTime = m_dStartTime;
     request.endTime = m_dEndTime;
-    std::unique_ptr<AsfConversion> job;
-    if (!AsfConversion::Open(request, &job, &error)) return FailStart(error.hr, error.message);
-
-    m_pJob = std::move(job);
-    WPARAM serial = ++m_nJobSerial;
-    m_dDuration = m_pJob->Duration();
-    FireEvent(DISPID_ASF_ABOUTTORUN);
-    // The host may have stopped the job from inside AboutToRun (its Complete is then raised).
-    if (!m_pJob || m_nJobSerial != serial) return S_OK;
-    m_pJob->Run(m_wndNotify, WM_ASF_JOBDONE, serial);
+    WmvEncodeSettings settings;
+    request.settings = [&] {
+        WmvSettingsError error;
+        if (ResolveSettings(&settings, &error)) return EncoderRefusal{};
+        return EncoderRefusal{error.hr, error.message};
+    };
+    EncoderStart start;
+    EncoderRefusal refusal = CheckEncoderStart(request, &start);
+    if (refusal.Refused()) {
+        m_jobs.Refuse(refusal.hr, refusal.text);
+        return refusal.hr;
+    }
+    m_jobs.Run(std::make_unique<AsfConversion>(request, std::move(start), settings));
     return S_OK;
-}
-
-HRESULT AsfwrightObj::FailStart(HRESULT hr, std::string message)
-{
-    m_failedStarts.emplace_back(hr, std::move(message));
-    PostMessage(m_wndNotify, WM_ASF_STARTFAILED, 0, 0);
-    return hr;
-}
-
-void AsfwrightObj::OnStartFailed()
-{
-    if (m_failedStarts.empty()) return;
-    auto [hr, message] = std::move(m_failedStarts.front());
-    m_failedStarts.pop_front();
-    FireEvent(DISPID_ASF_ERROR, {VARIANT::I4(hr), VARIANT::Str(std::string_view(message))});
-    FireEvent(DISPID_ASF_COMPLETE);
-}
-
-void AsfwrightObj::RetireJob()
-{
-    m_pJob->Wait();
-    m_dProgress = m_pJob->Progress();
-    m_dDuration = m_pJob->Duration();
-    m_dElapsed = RunningSeconds();
-    m_pJob.reset();
-}
-
-void AsfwrightObj::OnJobDone(WPARAM serial)
-{
-    if (!m_pJob || serial != m_nJobSerial) return;  // a job that was stopped meanwhile
-    m_pJob->Wait();
-    WmvSettingsError result = m_pJob->Result();
-    RetireJob();
-    // Both events come after the job is gone, so their handlers may start the next one.
-    if (FAILED(result.hr))
-        FireEvent(DISPID_ASF_ERROR, {VARIANT::I4(result.hr), VARIANT::Str(std::string_view(result.message))});
-    FireEvent(DISPID_ASF_COMPLETE);
 }
 
 HRESULT AsfwrightObj::StopConversion()
 {
-    if (!m_pJob) return S_OK;
-    m_pJob->Cancel();
-    RetireJob();
-    FireEvent(DISPID_ASF_COMPLETE);
+    m_jobs.Stop();
     return S_OK;
-}
-
-double AsfwrightObj::RunningSeconds() const
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
 }
 
 HRESULT AsfwrightObj::get_Progress(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pJob ? m_pJob->Progress() : m_dProgress;
+    *pVal = m_jobs.Progress();
     return S_OK;
 }
 
 HRESULT AsfwrightObj::get_Duration(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pJob ? m_pJob->Duration() : m_dDuration;
+    *pVal = m_jobs.Duration();
     return S_OK;
 }
 
 HRESULT AsfwrightObj::get_TimeElapsed(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pJob ? RunningSeconds() : m_dElapsed;
+    *pVal = m_jobs.Elapsed();
     return S_OK;
 }
 

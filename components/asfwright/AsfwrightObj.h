@@ -1,33 +1,26 @@
 // AsfwrightObj, the WMV encoder control (coclass Asfwright). It keeps the settings of one
 // job as the host writes them, owns the profile table (index 0 the custom slot, then the
 // predefined profiles of WmvProfileTable.h), announces its codecs and audio formats, and
-// runs one conversion at a time on worker threads (AsfConversion).
+// runs one conversion at a time (AsfConversion) through the encoders' shared job runner.
 //
 // Events, all on the apartment thread:
 //   CodecFound, AudioFormatFound  raised inside ListCodecs and ListAudioFormats, before they
 //                                 return.
-//   AboutToRun                    inside StartConversion, once the job is set up and just
-//                                 before it runs.
-//   Error, Complete               a job that fails to start: StartConversion returns the
-//                                 failure and Error then Complete follow from the message
-//                                 queue (after the call returned, so a host marks its job
-//                                 first). A job that ends by itself: the file is closed first,
-//                                 then Error (only when it failed) and Complete arrive from
-//                                 the message queue. StopConversion during a job: the file
-//                                 is closed as it stands and Complete is raised before
-//                                 StopConversion returns. Every started job gets exactly one
-//                                 Complete; a StopConversion with no job raises nothing.
-// A StartConversion while a job runs is refused (VFW_E_WRONG_STATE) and raises nothing.
+//   AboutToRun, Error, Complete   as common/encoder_job.h orders them (AboutToRun inside
+//                                 StartConversion; a stop's Complete before StopConversion
+//                                 returns). A start the checks of common/encoder_start.h
+//                                 refuse returns the refusal's code, and its Error and
+//                                 Complete follow after the call.
+// A StartConversion while a job is current is refused (VFW_E_WRONG_STATE) and raises nothing.
 //
 // Ownership: created by the class factory, lives while references exist, holds the module
 // lock meanwhile; owns one reference to each profile of its table, one to the object last
-// given to CustomProfile, its hidden message window and the running conversion (stopped and
-// joined, without events, when the control goes). Threads: every call on the thread that
-// created it (its apartment); the conversion's workers reach it only by posting to its window.
+// given to CustomProfile, and its job runner (the hidden message window and the current
+// conversion, stopped and joined without events when the control goes). Threads: every call
+// on the thread that created it (its apartment); the conversion's worker reaches it only by
+// posting to its window.
 #pragma once
 
-#include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +28,9 @@
 #include "AsfConversion.h"
 #include "IAsfwrightObj.h"
 #include "WmvProfile.h"
+#include "com/stock_control.h"
 #include "com/unknown.h"
-#include "common/stock_control.h"
-#include "win/messages.h"
+#include "common/encoder_job.h"
 
 class AsfwrightObj : public ComObjectRoot,
                      public DispatchImpl<IAsfwrightObj, AsfwrightObj>,
@@ -47,7 +40,7 @@ public:
     static const InterfaceInfo& DispatchTable();
     static const TypeLibInfo* TypeLibrary();
     static const CoClassInfo& ClassInfo();
-    static const CanvasImage& Icon();
+    static const CanvasImage* Icon();
 
     HRESULT FinalConstruct();
     void* GetInterface(REFIID riid);
@@ -78,24 +71,15 @@ public:
     HRESULT get_ProfileCount(LONG* pVal) override;
 
 protected:
-    AsfwrightObj() = default;
+    AsfwrightObj();
     ~AsfwrightObj();
 
 private:
-    static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void* context);
-
     void EnsureProfileTable();
     // The table entry at `index`, or null outside the table (not a new reference).
     WmvProfile* ProfileAt(LONG index);
     // What the next job encodes with, from ProfileIndex and the custom profile.
     bool ResolveSettings(WmvEncodeSettings* settings, WmvSettingsError* error);
-    // A start that failed: Error and Complete are posted for after the call.
-    HRESULT FailStart(HRESULT hr, std::string message);
-    void OnJobDone(WPARAM serial);
-    void OnStartFailed();
-    // Takes the job out (joined) and freezes its progress and time.
-    void RetireJob();
-    double RunningSeconds() const;
 
     BSTR m_bstrSourceFile;
     BSTR m_bstrOutputFile;
@@ -106,12 +90,5 @@ private:
     std::vector<ComPtr<WmvProfile>> m_profiles;  // [0] the custom slot, made in FinalConstruct
     bool m_bProfilesBuilt = false;
 
-    HWND m_wndNotify = nullptr;
-    std::unique_ptr<AsfConversion> m_pJob;                       // the running conversion, or null
-    WPARAM m_nJobSerial = 0;                                     // of m_pJob; stale completion messages differ
-    std::deque<std::pair<HRESULT, std::string>> m_failedStarts;  // Error texts waiting to be raised
-    double m_dProgress = 0.0;                                    // of the last job, once it ended
-    double m_dDuration = 0.0;
-    double m_dElapsed = 0.0;
-    std::chrono::steady_clock::time_point m_started;
+    EncoderJobRunner m_jobs;  // its window made in FinalConstruct
 };

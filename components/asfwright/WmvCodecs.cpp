@@ -3,10 +3,7 @@
 #include <cstdio>
 
 #include "com/bstr.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "media/core/media_values.h"
 
 namespace {
 
@@ -70,7 +67,7 @@ const WmvCodec* FindCodec(WmvStreamKind kind, std::u16string_view identifier)
 
 bool CodecAvailable(const WmvCodec& codec)
 {
-    return avcodec_find_encoder_by_name(codec.encoderName) != nullptr;
+    return EncoderAvailable(codec.encoderName);
 }
 
 std::span<const WmvAudioFormat> AudioFormatsOf(const WmvCodec& codec)

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "WmvProfileTable.h"
-#include "media/core/media_format.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ bool SettingsFromPredefined(int index, WmvEncodeSettings* settings, WmvSettingsE
     s.videoCodec = FindCodec(WmvStreamKind::Video, std::string_view(profile->videoCodecId));
     s.width = profile->width;
     s.height = profile->height;
-    s.frameRate = AVRational{profile->frameRateNum, profile->frameRateDen};
+    s.frameRate = MediaRational{profile->frameRateNum, profile->frameRateDen};
     s.videoBitrate = profile->videoBitrate;
     s.quantiser = QuantiserForQuality(100);
     s.keyFrameSeconds = profile->keyFrameSeconds;
@@ -73,7 +72,7 @@ bool SettingsFromCustom(const WmvProfileValues& values, WmvEncodeSettings* setti
     double rate = values.videoFrameRate;
     if (!(rate > 0.0) || !(rate <= kMaxFrameRate))  // also refuses NaN
         return Fail(error, kBadSetting, "The custom profile's frame rate must be more than 0 and at most 120.");
-    s.frameRate = FrameRateFromAvgTimePerFrame(AvgTimePerFrameFromRate(rate));
+    s.frameRate = FrameRateNear(rate);
 
     if (values.keyFrameInterval < 1)
         return Fail(error, kBadSetting, "The custom profile's key frame interval must be 1 second or more.");
@@ -89,7 +88,7 @@ bool SettingsFromCustom(const WmvProfileValues& values, WmvEncodeSettings* setti
 
 int KeyFrameDistance(const WmvEncodeSettings& settings)
 {
-    double frames = settings.keyFrameSeconds * av_q2d(settings.frameRate);
+    double frames = settings.keyFrameSeconds * settings.frameRate.Value();
     if (!(frames >= 1.0)) return 1;
     return static_cast<int>(std::min<double>(std::lround(frames), kMaxKeyFrameDistance));
 }

@@ -23,12 +23,9 @@
 
 #include <string>
 
-extern "C" {
-#include <libavutil/rational.h>
-}
-
 #include "WmvCodecs.h"
 #include "WmvProfile.h"
+#include "media/core/media_values.h"
 
 inline constexpr double kMaxFrameRate = 120.0;
 inline constexpr int kMaxKeyFrameDistance = 600;
@@ -37,7 +34,7 @@ struct WmvEncodeSettings {
     const WmvCodec* videoCodec = nullptr;
     int width = 0;  // 0: the source's size
     int height = 0;
-    AVRational frameRate{0, 1};
+    MediaRational frameRate;
     int videoBitrate = 0;  // bits per second; 0: quality-driven (fixed quantiser)
     int quantiser = 2;     // fixed quantiser, or with a bitrate the finest the rate control uses
     double keyFrameSeconds = 0.0;

@@ -41,8 +41,8 @@ CanvasImage DrawDisc()
 
 }  // namespace
 
-const CanvasImage& PswrightObj::Icon()
+const CanvasImage* PswrightObj::Icon()
 {
     static const CanvasImage icon = DrawDisc();
-    return icon;
+    return &icon;
 }

@@ -1,64 +1,19 @@
-// One Pswright job and the events it raises. The job runs on a worker thread of its own: it
-// reads the source's facts, encodes the two elementary-stream files (RunTranscode) and, with
-// Multiplex, joins them into the output (RunMultiplex). Its events go through a
-// PswrightEventQueue: the worker queues them and posts one wake-up message per event to the
-// control's message window, whose procedure fires them on the apartment thread.
+// One Pswright job, as the shared encoder job runner drives it (common/encoder_job.h: threads,
+// events and their order). On the worker thread it encodes the two elementary-stream files
+// (RunTranscode) and, with Multiplex, joins them into the output (RunMultiplex); it reports
+// StatusMessage(1, "Encoding...") and, with Multiplex, StatusMessage(2, "Multiplexing...").
 //
-// Events of a job, in this order: AboutToRun; StatusMessage(1, "Encoding..."); with Multiplex
-// StatusMessage(2, "Multiplexing..."); Complete. A failure raises Error(HRESULT, text) and then
-// Complete; a stop raises Complete alone, once what was written is in place.
-//
-// Ownership: the control owns the job and shares the event queue with it; the worker thread
-// lives no longer than the job. Threads: Start, Stop and the destructor on the apartment
-// thread; Progress, Duration and Elapsed on any; the event queue's Post on any, Pop on the
-// window's thread. The queue's lock guards its events; the job's values are atomics.
+// Ownership: the runner owns the job; the job owns its files (OutputCommit) and its pipeline
+// controls. Threads: Run on the worker thread; Cancel, Progress and Duration on any (the
+// controls are atomics).
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "PswrightTarget.h"
-#include "com/dispatch.h"
+#include "common/encoder_job.h"
 #include "media/pipeline/transcode_job.h"
-#include "win/messages.h"
 #include "win/owned_files.h"
-
-// The wake-up message of a control's window: one event is waiting.
-constexpr UINT WM_PSWRIGHT_EVENT = WM_APP + 0x150;
-
-struct PswrightEvent {
-    DISPID id = 0;
-    LONG number = 0;   // StatusMessage's and Error's integer
-    std::string text;  // their text (UTF-8)
-};
-
-class PswrightEventQueue {
-public:
-    explicit PswrightEventQueue(HWND window) : m_window(window) {}
-    // Any thread. Lost when the window is gone (the control is going too).
-    void Post(PswrightEvent event);
-    // The window's thread: the oldest event, if any.
-    std::optional<PswrightEvent> Pop();
-
-private:
-    HWND m_window;
-    std::mutex m_lock;
-    std::deque<PswrightEvent> m_events;
-};
-
-struct PswrightJobRequest {
-    PswrightSettings settings;
-    std::string sourceFile;  // UTF-8
-    std::string outputFile;  // UTF-8
-    double startTime = 0.0;
-    double endTime = 0.0;
-};
 
 // Every file a job writes, by its final name: the output, then the two elementary-stream files
 // (index kJobVideoFile, kJobAudioFile). The job writes each under its temporary name
@@ -68,39 +23,27 @@ struct PswrightJobRequest {
 constexpr size_t kJobOutputFile = 0;
 constexpr size_t kJobVideoFile = 1;
 constexpr size_t kJobAudioFile = 2;
-OutputCommit PswrightJobFiles(const std::string& outputFile);
+std::vector<std::string> PswrightJobFiles(const std::string& outputFile);
 
-class CPswrightJob {
+class CPswrightJob final : public EncoderWork {
 public:
-    // `files`: PswrightJobFiles of the output, checked against the source and begun.
-    CPswrightJob(PswrightJobRequest request, OutputCommit files, std::shared_ptr<PswrightEventQueue> events);
-    ~CPswrightJob();  // stops the job
-    CPswrightJob(const CPswrightJob&) = delete;
-    CPswrightJob& operator=(const CPswrightJob&) = delete;
+    // `plan` by its final names; `files`: PswrightJobFiles of the output, checked and begun.
+    // `rangeLength`: the range's length as the start checks found it (0: unknown).
+    CPswrightJob(PswrightPlan plan, std::string outputFile, OutputCommit files, double rangeLength);
 
-    void Start();
-    // Until the worker has raised its last event.
-    bool IsRunning() const { return m_elapsedAtEnd.load() < 0; }
-    // Asks the job to end and waits for its worker, which finishes within about a second
-    // (files closed, trailers written). A finished job just has its worker joined.
-    void Stop();
-
-    double Progress() const;  // seconds of the range encoded
-    double Duration() const;  // the range's length
-    double Elapsed() const;   // seconds since Start, frozen when the job ended
+    EncoderResult Run(const std::function<void(LONG, std::string)>& status) override;
+    void Cancel() override;
+    double Progress() const override;  // seconds of the range encoded
+    double Duration() const override;  // the range's length
 
 private:
-    void Work();  // worker thread
     // Joins what the encoding wrote into the output, then renames the job's files into place.
-    TranscodeResult Keep(PswrightPlan& plan);
-    void Finish(const TranscodeResult& result);
+    EncoderResult Keep(const std::function<void(LONG, std::string)>& status);
 
-    PswrightJobRequest m_request;
-    OutputCommit m_files;  // worker thread once started
-    std::shared_ptr<PswrightEventQueue> m_events;
+    PswrightPlan m_plan;  // writing to the temporaries
+    std::string m_outputFile;
+    OutputCommit m_files;
+    double m_rangeLength;
     TranscodeControl m_encode;
     TranscodeControl m_join;
-    std::chrono::steady_clock::time_point m_started;
-    std::atomic<double> m_elapsedAtEnd{-1.0};  // -1 while running
-    std::thread m_worker;
 };

@@ -1,34 +1,23 @@
 #include "PswrightObj.h"
 
-#include <sys/stat.h>
-
 #include "PswrightModule.h"
 #include "PswrightProbe.h"
-#include "media/source/source_reader.h"
-#include "win/files.h"
+#include "common/encoder_start.h"
+#include "win/system.h"
 
-namespace {
-
-// The folder part of a path ("." for a bare name).
-std::string FolderOf(const std::string& path)
+PswrightObj::PswrightObj()
+    : m_jobs({DISPID_PSW_ABOUTTORUN, DISPID_PSW_COMPLETE, DISPID_PSW_ERROR, DISPID_PSW_STATUSMESSAGE},
+             [this](DISPID id, std::vector<VARIANT> args) { FireEvent(id, std::move(args)); })
 {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+PswrightObj::~PswrightObj() = default;
 
-}  // namespace
-
-PswrightObj::~PswrightObj()
+HRESULT PswrightObj::FinalConstruct()
 {
-    m_pJob.reset();  // stops it and joins its worker
-    if (m_hWndNotify) DestroyWindow(m_hWndNotify);
+    HRESULT hr = StockFinalConstruct(ScreenPixelsToHimetric(kSizePixels));
+    if (FAILED(hr)) return hr;
+    return m_jobs.Create(ControllingUnknown()) ? S_OK : E_OUTOFMEMORY;
 }
 
 ComModule& PswrightObj::Module()
@@ -59,7 +48,7 @@ HRESULT PswrightObj::put_Multiplex(VARIANT_BOOL newVal)
 HRESULT PswrightObj::get_Duration(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pJob ? m_pJob->Duration() : 0.0;
+    *pVal = m_jobs.Duration();
     return S_OK;
 }
 
@@ -130,7 +119,7 @@ HRESULT PswrightObj::put_OutputWidth(LONG newVal)
 HRESULT PswrightObj::get_Progress(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pJob ? m_pJob->Progress() : 0.0;
+    *pVal = m_jobs.Progress();
     return S_OK;
 }
 
@@ -147,104 +136,59 @@ HRESULT PswrightObj::put_SourceFile(const BSTR& newVal)
     return S_OK;
 }
 
-// Returns at once: the job runs on its worker. A job that cannot start is reported as it would
-// be from the worker (Error, then Complete, both later on this thread), so that a host moves
-// on in one way only. While a job runs another start is refused without events.
+// Returns at once: the job runs on its worker (events: common/encoder_job.h). A job that
+// cannot start answers false and is reported by Error then Complete after the call, so that a
+// host moves on in one way only; a start while a job is current answers false and raises
+// nothing.
 HRESULT PswrightObj::StartConversion(VARIANT_BOOL* pStarted)
 {
     if (pStarted) *pStarted = VARIANT_FALSE;
-    if (m_pJob && m_pJob->IsRunning()) return S_OK;
-    if (!EnsureNotifyWindow()) return E_OUTOFMEMORY;
-    m_pJob.reset();  // the finished one
+    if (m_jobs.Busy()) return S_OK;
+    m_jobs.ClearFigures();
 
-    PswrightJobRequest request;
-    request.sourceFile = m_bstrSourceFile.ToUtf8();
-    request.outputFile = m_bstrOutputFile.ToUtf8();
+    PswrightSettings settings;
+    settings.targetType = m_nTargetType;
+    settings.outputWidth = m_nOutputWidth;
+    settings.outputHeight = m_nOutputHeight;
+    settings.outputFrameRate = m_dOutputFrameRate;
+    settings.variableBitrate = m_bVariableBitrate;
+    settings.quality = m_nQuality;
+    settings.audioBitrate = m_nAudioBitrate;
+    settings.videoBitrate = m_nVideoBitrate;
+    settings.multiplex = m_bMultiplex;
+
+    EncoderStartRequest request;
+    request.source = m_bstrSourceFile.ToUtf8();
+    request.output = m_bstrOutputFile.ToUtf8();
     request.startTime = m_dStartTime;
     request.endTime = m_dEndTime;
-    request.settings.targetType = m_nTargetType;
-    request.settings.outputWidth = m_nOutputWidth;
-    request.settings.outputHeight = m_nOutputHeight;
-    request.settings.outputFrameRate = m_dOutputFrameRate;
-    request.settings.variableBitrate = m_bVariableBitrate;
-    request.settings.quality = m_nQuality;
-    request.settings.audioBitrate = m_nAudioBitrate;
-    request.settings.videoBitrate = m_nVideoBitrate;
-    request.settings.multiplex = m_bMultiplex;
-
-    if (request.sourceFile.empty()) {
-        RefuseJob(E_INVALIDARG, "No source file is set.");
+    request.files = PswrightJobFiles(request.output);
+    request.settings = [&] {
+        if (IsKnownTargetType(m_nTargetType)) return EncoderRefusal{};
+        return EncoderRefusal{E_INVALIDARG, "The target type " + std::to_string(m_nTargetType) + " is not supported."};
+    };
+    request.sourceRule = [&](const SourceProbe& probe) {
+        if (ProbeResultOf(probe).ok) return EncoderRefusal{};
+        return EncoderRefusal{VFW_E_UNSUPPORTED_STREAM,
+                              "The source file \"" + request.source + "\" is not a supported video or audio file."};
+    };
+    EncoderStart start;
+    EncoderRefusal refusal = CheckEncoderStart(request, &start);
+    if (refusal.Refused()) {
+        m_jobs.Refuse(refusal.hr, refusal.text);
         return S_OK;
     }
-    if (request.outputFile.empty()) {
-        RefuseJob(E_INVALIDARG, "No output file is set.");
-        return S_OK;
-    }
-    if (!IsKnownTargetType(m_nTargetType)) {
-        RefuseJob(E_INVALIDARG, "The target type " + std::to_string(m_nTargetType) + " is not supported.");
-        return S_OK;
-    }
-    std::string folder = FolderOf(request.outputFile);
-    if (!IsFolder(folder)) {
-        RefuseJob(HRESULT_FROM_WIN32(3), "The output folder " + folder + " does not exist.");
-        return S_OK;
-    }
-    // No file the job writes (the output, its elementary files, their temporaries) may be the
-    // source, under any spelling: checked before anything is deleted, created or opened.
-    OutputCommit files = PswrightJobFiles(request.outputFile);
-    std::string clash = files.ClashWithSource(request.sourceFile);
-    std::string entry;  // what a playlist source stands for is the source as well
-    if (clash.empty() && SUCCEEDED(ResolveSourcePath(request.sourceFile, &entry)) && entry != request.sourceFile)
-        clash = files.ClashWithSource(entry);
-    if (!clash.empty()) {
-        bool output = clash == request.outputFile || clash == files.Temporary(kJobOutputFile);
-        RefuseJob(E_INVALIDARG,
-                  output ? "The output file is the source file."
-                         : "The file " + clash + " that this job writes beside the output is the source file.");
-        return S_OK;
-    }
-    // Temporaries an earlier run left (a crash, a killed process) make way.
-    if (!files.Begin()) {
-        RefuseJob(HRESULT_FROM_WIN32(GetLastError()),
-                  "A temporary file beside the output " + request.outputFile + " cannot be replaced.");
-        return S_OK;
-    }
-    m_pJob = std::make_unique<CPswrightJob>(std::move(request), std::move(files), m_events);
-    m_pJob->Start();
+    PswrightProbeResult probe = ProbeResultOf(start.source);
+    PswrightSourceFacts facts;
+    facts.frameRate = probe.frameRate;
+    facts.audioSampleRate = probe.audioSampleRate;
+    facts.displayAspect = probe.displayAspect;
+    PswrightPlan plan =
+        MakePswrightPlan(settings, facts, request.source, request.output, request.startTime, request.endTime);
+    m_jobs.Run(
+        std::make_unique<CPswrightJob>(std::move(plan), request.output, std::move(start.files), start.rangeLength));
     if (pStarted) *pStarted = VARIANT_TRUE;
     return S_OK;
-}
-
-void PswrightObj::RefuseJob(HRESULT hr, const std::string& message)
-{
-    m_events->Post({DISPID_PSW_ERROR, LONG(hr), message});
-    m_events->Post({DISPID_PSW_COMPLETE, 0, ""});
-}
-
-bool PswrightObj::EnsureNotifyWindow()
-{
-    if (m_hWndNotify) return true;
-    m_hWndNotify = CreateMessageWindow(&PswrightObj::NotifyProc, this);
-    if (!m_hWndNotify) return false;
-    m_events = std::make_shared<PswrightEventQueue>(m_hWndNotify);
-    return true;
-}
-
-LRESULT PswrightObj::NotifyProc(HWND, UINT msg, WPARAM, LPARAM, void* context)
-{
-    if (msg == WM_PSWRIGHT_EVENT) static_cast<PswrightObj*>(context)->FireQueuedEvent();
-    return 0;
-}
-
-void PswrightObj::FireQueuedEvent()
-{
-    ComPtr<IPswrightObj> self(this);  // a handler may drop the host's last reference
-    std::optional<PswrightEvent> event = m_events->Pop();
-    if (!event) return;
-    if (event->id == DISPID_PSW_STATUSMESSAGE || event->id == DISPID_PSW_ERROR)
-        FireEvent(event->id, {VARIANT::I4(event->number), VARIANT::Str(event->text)});
-    else
-        FireEvent(event->id);
 }
 
 HRESULT PswrightObj::put_StartTime(double newVal)
@@ -259,19 +203,19 @@ HRESULT PswrightObj::put_EndTime(double newVal)
     return S_OK;
 }
 
-// Stops a running job (within about a second, what was written left whole) or closes a
-// finished one; either way its worker has ended and its files are closed on return. The
-// stopped job's Complete arrives afterwards.
+// Stops the current job (within about a second, what was written left whole); its worker has
+// ended, its files are closed and its Complete raised on return. With no current job it does
+// nothing.
 HRESULT PswrightObj::StopConversion()
 {
-    if (m_pJob) m_pJob->Stop();
+    m_jobs.Stop();
     return S_OK;
 }
 
 HRESULT PswrightObj::get_TimeElapsed(double* pVal)
 {
     if (!pVal) return E_POINTER;
-    *pVal = m_pJob ? m_pJob->Elapsed() : 0.0;
+    *pVal = m_jobs.Elapsed();
     return S_OK;
 }
 

@@ -1,21 +1,20 @@
 // PswrightObj, the MPEG and disc encoder control (coclass Pswright). It keeps the settings of
 // one job as the host writes them, probes sources (PswrightProbe.h) and runs one job at a time
-// (PswrightJob.h, what a job makes: PswrightTarget.h). StartConversion returns at once; every
-// event reaches the host through the control's hidden message window, on the apartment thread,
-// and Complete follows every job, also one that failed to start or was stopped.
+// (PswrightJob.h, what a job makes: PswrightTarget.h) through the encoders' shared job runner
+// (common/encoder_job.h: the events and their order; the start checks: common/encoder_start.h).
+// Complete follows every job, also one that failed to start or was stopped.
 // Ownership: created by the class factory, lives while references exist, holds the module
-// lock meanwhile; owns its job, its message window (made at the first start) and, with the
-// job, the queue of events waiting for that window. Threads: every call on the thread that
-// created it (apartment model).
+// lock meanwhile; owns its job runner, which owns the hidden message window and the current
+// job. Threads: every call on the thread that created it (apartment model).
 #pragma once
 
 #include <memory>
 
 #include "IPswrightObj.h"
 #include "PswrightJob.h"
+#include "com/stock_control.h"
 #include "com/unknown.h"
-#include "common/stock_control.h"
-#include "win/messages.h"
+#include "common/encoder_job.h"
 
 class PswrightObj : public ComObjectRoot,
                     public DispatchImpl<IPswrightObj, PswrightObj>,
@@ -25,8 +24,9 @@ public:
     static const InterfaceInfo& DispatchTable();
     static const TypeLibInfo* TypeLibrary();
     static const CoClassInfo& ClassInfo();
-    static const CanvasImage& Icon();
+    static const CanvasImage* Icon();
 
+    HRESULT FinalConstruct();
     void* GetInterface(REFIID riid);
 
     HRESULT put_AudioBitrate(LONG newVal) override;
@@ -54,17 +54,10 @@ public:
     HRESULT put_VideoBitrate(LONG newVal) override;
 
 protected:
-    PswrightObj() = default;
+    PswrightObj();
     ~PswrightObj();
 
 private:
-    static LRESULT NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void* context);
-    // Fires the oldest queued event (apartment thread).
-    void FireQueuedEvent();
-    // Queues Error(hr, message) and Complete for a job that could not start.
-    void RefuseJob(HRESULT hr, const std::string& message);
-    bool EnsureNotifyWindow();
-
     // The job as the host set it; 0 (or false, or none) until written. A size, rate or
     // bitrate of 0 means "as the source" or "as the target type's standard".
     LONG m_nAudioBitrate = 0;
@@ -82,7 +75,5 @@ private:
     BSTR m_bstrSourceFile;
     BSTR m_bstrOutputFile;
 
-    HWND m_hWndNotify = nullptr;                   // made at the first StartConversion
-    std::shared_ptr<PswrightEventQueue> m_events;  // shared with the running job
-    std::unique_ptr<CPswrightJob> m_pJob;          // the latest job, kept until the next starts
+    EncoderJobRunner m_jobs;  // its window made in FinalConstruct
 };

@@ -14,10 +14,8 @@
 #include <string>
 
 #include "com/types.h"
-
-extern "C" {
-#include <libavutil/rational.h>
-}
+#include "media/core/media_values.h"
+#include "media/source/source_probe.h"
 
 struct PswrightProbeResult {
     HRESULT hr = S_OK;  // the source reader's failure when the file did not open
@@ -27,10 +25,12 @@ struct PswrightProbeResult {
     bool hasAudio = false;
     int width = 0;
     int height = 0;
-    AVRational displayAspect{0, 1};  // the first video stream's shape as shown, 0 without video
-    int bitrate = 0;                 // kbit/s of the whole file, 0 when unknown
-    int audioSampleRate = 0;         // the first audio stream's
+    MediaRational displayAspect;  // the first video stream's shape as shown, 0 without video
+    int bitrate = 0;              // kbit/s of the whole file, 0 when unknown
+    int audioSampleRate = 0;      // the first audio stream's
     std::string description;
 };
 
 PswrightProbeResult ProbeSource(const std::string& path);
+// The same facts and rule for a source already opened (the start checks' probe).
+PswrightProbeResult ProbeResultOf(const SourceProbe& probe);

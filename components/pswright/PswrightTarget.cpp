@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "media/pipeline/transcode_rules.h"
-
 namespace {
 
 constexpr int kMp2Bitrates[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
-constexpr AVRational kMpegRates[] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
-                                     {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
-constexpr AVRational kNtscRate{30000, 1001};
-constexpr AVRational kPalRate{25, 1};
+constexpr MediaRational kMpegRates[] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
+                                        {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+constexpr MediaRational kNtscRate{30000, 1001};
+constexpr MediaRational kPalRate{25, 1};
 
 // The decoder buffer of the MPEG-1/2 jobs (MPEG-2 Main Profile at Main Level's).
 constexpr int64_t kMpegBufferBits = 1835008;
@@ -22,7 +20,7 @@ struct DiscStandard {
     const char* videoMuxer;  // the elementary-stream muxer
     int width;
     int height;
-    AVRational rate;
+    MediaRational rate;
     int gop;
     int64_t bitRate;
     int64_t minRate;
@@ -86,12 +84,12 @@ bool IsMpeg2Target(int targetType)
     return targetType >= kTargetMpeg2;
 }
 
-AVRational TelevisionAspectFor(AVRational sourceAspect)
+MediaRational TelevisionAspectFor(MediaRational sourceAspect)
 {
     // The geometric mean of the two: equally far from both in ratio.
     const double between = std::sqrt(4.0 / 3 * 16.0 / 9);
-    if (sourceAspect.num > 0 && sourceAspect.den > 0 && av_q2d(sourceAspect) > between) return AVRational{16, 9};
-    return AVRational{4, 3};
+    if (sourceAspect.num > 0 && sourceAspect.den > 0 && sourceAspect.Value() > between) return MediaRational{16, 9};
+    return MediaRational{4, 3};
 }
 
 int QualityToQuantiser(int quality)
@@ -116,13 +114,13 @@ int NearestMp2Bitrate(int kbps)
     return best;
 }
 
-AVRational MpegFrameRate(double fps)
+MediaRational MpegFrameRate(double fps)
 {
     if (!(fps > 0)) return kPalRate;
-    for (AVRational rate : kMpegRates)
-        if (std::fabs(fps - av_q2d(rate)) <= av_q2d(rate) * 0.0005) return rate;
-    for (AVRational rate : kMpegRates)
-        if (av_q2d(rate) > fps) return rate;
+    for (MediaRational rate : kMpegRates)
+        if (std::fabs(fps - rate.Value()) <= rate.Value() * 0.0005) return rate;
+    for (MediaRational rate : kMpegRates)
+        if (rate.Value() > fps) return rate;
     return kMpegRates[std::size(kMpegRates) - 1];
 }
 
@@ -153,7 +151,7 @@ PswrightPlan MakePswrightPlan(const PswrightSettings& settings, const PswrightSo
     job.endTime = endTime;
     TranscodeVideoSettings& video = job.video;
     TranscodeAudioSettings& audio = job.audio;
-    video.pixelFormat = AV_PIX_FMT_YUV420P;
+    video.pixelFormat = MediaPixelFormat::Yuv420p;
     audio.encoder = "mp2";
     audio.channels = 2;
     job.audioFile = {"mp2", AudioStreamFile(outputFile), {}};
@@ -173,7 +171,7 @@ PswrightPlan MakePswrightPlan(const PswrightSettings& settings, const PswrightSo
         video.rcMaxRate = disc->maxRate;
         video.rcBufferSize = disc->bufferBits;
         bool vcd = settings.targetType == kTargetVcdNtsc || settings.targetType == kTargetVcdPal;
-        video.displayAspect = vcd ? AVRational{4, 3} : TelevisionAspectFor(source.displayAspect);
+        video.displayAspect = vcd ? MediaRational{4, 3} : TelevisionAspectFor(source.displayAspect);
         video.fitPicture = true;
         if (disc->scanOffsets) video.options.push_back({"scan_offset", "1"});
         video.fillWhenMissing = true;
@@ -196,13 +194,13 @@ PswrightPlan MakePswrightPlan(const PswrightSettings& settings, const PswrightSo
         video.height = std::max(0, settings.outputHeight);
         double fps = settings.outputFrameRate > 0 ? settings.outputFrameRate : source.frameRate;
         video.frameRate = MpegFrameRate(fps);
-        video.gopSize = std::max(1, int(av_q2d(video.frameRate) / 2 + 0.5));
+        video.gopSize = std::max(1, int(video.frameRate.Value() / 2 + 0.5));
         video.maxBFrames = 2;
         if (mpeg2) {
             video.displayAspect = TelevisionAspectFor(source.displayAspect);
             video.fitPicture = true;
         } else if (video.width > 0 && video.height > 0) {
-            video.displayAspect = AVRational{EvenSize(video.width), EvenSize(video.height)};
+            video.displayAspect = MediaRational{EvenSize(video.width), EvenSize(video.height)};
             video.fitPicture = true;
         }
         if (settings.variableBitrate) {

@@ -71,7 +71,7 @@ struct PswrightSettings {
 struct PswrightSourceFacts {
     double frameRate = 0.0;
     int audioSampleRate = 0;
-    AVRational displayAspect{0, 1};  // the picture's shape as shown
+    MediaRational displayAspect{};  // the picture's shape as shown
 };
 
 struct PswrightPlan {
@@ -85,7 +85,7 @@ bool IsDiscTarget(int targetType);
 bool IsMpeg2Target(int targetType);
 
 // 16:9 when `sourceAspect` is nearer 16:9 than 4:3, else (narrower, or unknown) 4:3.
-AVRational TelevisionAspectFor(AVRational sourceAspect);
+MediaRational TelevisionAspectFor(MediaRational sourceAspect);
 
 // 0..100 (clamped) to the quantiser scale 31..2: 2 + (100 - quality) * 29 / 100, rounded.
 int QualityToQuantiser(int quality);
@@ -94,7 +94,7 @@ int AudioBitrateForQuality(int quality);
 // The MPEG-1 Layer II bitrate nearest to `kbps` (32 .. 384).
 int NearestMp2Bitrate(int kbps);
 // The MPEG standard frame rate for `fps` (see above); 25 when fps is 0 or less.
-AVRational MpegFrameRate(double fps);
+MediaRational MpegFrameRate(double fps);
 
 // Elementary-stream files of an output: the output's path up to its last period, then
 // "_vid.mpg" / "_aud.mpg" (the same stem the program cleans up by).

@@ -72,12 +72,6 @@ HRESULT ReadPlaylistFile(const std::string& path, std::string* text)
 
 }  // namespace
 
-ComModule& CAsxSource::Module()
-{
-    static ComModule module;
-    return module;
-}
-
 void* CAsxSource::GetInterface(REFIID riid)
 {
     if (riid == IID_IUnknown || riid == IID_IFileSourceFilter) return InterfaceCast<IFileSourceFilter>(this);

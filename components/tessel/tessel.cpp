@@ -1,11 +1,6 @@
-// Tessel.ax entry points: the class factory of the ASX source and its registration.
-#include <map>
-#include <string>
-
+// Tessel.ax's module and entry points: the class factory of the ASX source and its registration.
 #include "asx_source.h"
-#include "com/factory.h"
-#include "com/module.h"
-#include "com/registrar.h"
+#include "com/server_module.h"
 #include "media/graph/playlist.h"
 
 namespace {
@@ -37,44 +32,19 @@ constexpr char kRegistrationScript[] = R"(HKCR
 }
 )";
 
-ClassFactory<CAsxSource>& AsxSourceFactory()
+ServerModule& TesselServer()
 {
-    static ClassFactory<CAsxSource> factory;
-    return factory;
-}
-
-HRESULT UpdateRegistry(RegistrarMode mode)
-{
-    std::string module = ModulePath(ModuleFromAddress(reinterpret_cast<const void*>(&UpdateRegistry)));
-    if (module.empty()) return E_UNEXPECTED;
-    const std::map<std::string, std::string> replacements = {
-        {"MODULE", module},
-        {"CLSID", GuidToString(CLSID_AsxSource)},
-    };
-    return RegistrarRun(kRegistrationScript, replacements, mode);
+    static ServerModule server({{CLSID_AsxSource, &ServerFactoryOf<CAsxSource>}},
+                               {{kRegistrationScript}, {{"CLSID", GuidToString(CLSID_AsxSource)}}, nullptr},
+                               kRegistrationScript);
+    return server;
 }
 
 }  // namespace
 
-MORVANE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+ComModule& CAsxSource::Module()
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!(clsid == CLSID_AsxSource)) return CLASS_E_CLASSNOTAVAILABLE;
-    return AsxSourceFactory().QueryInterface(riid, ppv);
+    return TesselServer().Lock();
 }
 
-MORVANE_EXPORT HRESULT DllCanUnloadNow()
-{
-    return CAsxSource::Module().LockCount() == 0 ? S_OK : S_FALSE;
-}
-
-MORVANE_EXPORT HRESULT DllRegisterServer()
-{
-    return UpdateRegistry(RegistrarMode::Install);
-}
-
-MORVANE_EXPORT HRESULT DllUnregisterServer()
-{
-    return UpdateRegistry(RegistrarMode::Remove);
-}
+MORVANE_SERVER_EXPORTS(TesselServer())

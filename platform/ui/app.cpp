@@ -11,6 +11,7 @@
 
 #include "com/module.h"
 #include "ui/detail/ui_internal.h"
+#include "ui/propframe/PropertyFrame.h"
 #include "win/system.h"
 
 namespace {
@@ -111,6 +112,11 @@ std::string AfxGetAppName()
     size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
+}
+
+void AfxEnableControlContainer()
+{
+    InstallPropertyFrameHandler();
 }
 
 BOOL AfxEnsureApplication(int argc, char** argv)

@@ -56,8 +56,9 @@ int AfxWinMain(int argc, char** argv);
 // AfxWinMain. Returns TRUE when the application exists.
 BOOL AfxEnsureApplication(int argc = 0, char** argv = nullptr);
 
-// Kept for call sites: hosting components needs no set-up.
-inline void AfxEnableControlContainer() {}
+// Start-up of a host of components: their property pages open in the window layer's frame
+// from now on (InstallPropertyFrameHandler). Threads: the main thread.
+void AfxEnableControlContainer();
 
 // TRUE on the thread that made the application (the only thread that may touch widgets).
 BOOL AfxIsMainThread();

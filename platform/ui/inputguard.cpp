@@ -102,7 +102,7 @@ private:
         static const char kAtom[] = "_MORVANE_TIME";
         xcb_intern_atom_reply_t* reply =
             xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(kAtom)), kAtom), nullptr);
-        m_atom = reply ? reply->atom : XCB_ATOM_WM_NAME;
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
         free(reply);
         return true;
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "com/control.h"
 #include "win/detail/ChildProcess.h"
 #include "win/detail/LastError.h"
 #include "win/files.h"
@@ -275,4 +276,13 @@ void SetDisplayMetrics(int dpiX, int dpiY, int bitsPerPixel)
     if (dpiX > 0) g_dpiX = dpiX;
     if (dpiY > 0) g_dpiY = dpiY;
     if (bitsPerPixel > 0) g_bitsPerPixel = bitsPerPixel;
+}
+
+SIZEL ScreenPixelsToHimetric(LONG pixels)
+{
+    HDC screen = GetDC(nullptr);
+    int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+    int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return {PixelsToHimetric(pixels, dpiX > 0 ? dpiX : 96), PixelsToHimetric(pixels, dpiY > 0 ? dpiY : 96)};
 }

@@ -71,3 +71,6 @@ int ReleaseDC(HWND hwnd, HDC dc);
 int GetDeviceCaps(HDC dc, int index);
 // Set by the window layer when it opens a display.
 void SetDisplayMetrics(int dpiX, int dpiY, int bitsPerPixel);
+// A square of `pixels` screen pixels in HIMETRIC, at the screen's resolution (96 dpi when it
+// tells none): the natural extent of a control's icon.
+SIZEL ScreenPixelsToHimetric(LONG pixels);

@@ -1,5 +1,7 @@
 #include "encoders/AVICodecDriver.h"
 
+#include "encoders/DispatchCall.h"
+
 namespace {
 namespace dispid {
 constexpr DISPID Guid = 1, CodecName = 2, HasConfigPage = 7, HasAboutPage = 8;
@@ -8,28 +10,20 @@ constexpr DISPID Guid = 1, CodecName = 2, HasConfigPage = 7, HasAboutPage = 8;
 
 std::string IAVICodec::GetGuid()
 {
-    std::string result;
-    InvokeHelper(dispid::Guid, DISPATCH_PROPERTYGET, VT_BSTR, &result, VTS_NONE);
-    return result;
+    return DispatchCall<std::string>(GetDispatch(), dispid::Guid, DISPATCH_PROPERTYGET);
 }
 
 std::string IAVICodec::GetCodecName()
 {
-    std::string result;
-    InvokeHelper(dispid::CodecName, DISPATCH_PROPERTYGET, VT_BSTR, &result, VTS_NONE);
-    return result;
+    return DispatchCall<std::string>(GetDispatch(), dispid::CodecName, DISPATCH_PROPERTYGET);
 }
 
 BOOL IAVICodec::GetHasConfigPage()
 {
-    BOOL result = FALSE;
-    InvokeHelper(dispid::HasConfigPage, DISPATCH_PROPERTYGET, VT_BOOL, &result, VTS_NONE);
-    return result;
+    return DispatchCall<bool>(GetDispatch(), dispid::HasConfigPage, DISPATCH_PROPERTYGET) ? TRUE : FALSE;
 }
 
 BOOL IAVICodec::GetHasAboutPage()
 {
-    BOOL result = FALSE;
-    InvokeHelper(dispid::HasAboutPage, DISPATCH_PROPERTYGET, VT_BOOL, &result, VTS_NONE);
-    return result;
+    return DispatchCall<bool>(GetDispatch(), dispid::HasAboutPage, DISPATCH_PROPERTYGET) ? TRUE : FALSE;
 }

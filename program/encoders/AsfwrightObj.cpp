@@ -11,120 +11,67 @@ constexpr DISPID StartConversion = 1, StopConversion = 2, Progress = 3, Duration
                  ProfileCount = 22;
 }  // namespace dispid
 
+constexpr EncoderJobDispids kJobDispids{dispid::StopConversion, dispid::Progress,   dispid::Duration,
+                                        dispid::SourceFile,     dispid::OutputFile, dispid::TimeElapsed,
+                                        dispid::StartTime,      dispid::EndTime};
+
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CAsfwrightObj, CControlWrapper)
+IMPLEMENT_DYNCREATE(CAsfwrightObj, CEncoderControl)
+
+CAsfwrightObj::CAsfwrightObj() : CEncoderControl(kClsid, kJobDispids) {}
 
 const CLSID& CAsfwrightObj::GetClsid()
 {
     return kClsid;
 }
 
-BOOL CAsfwrightObj::Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    return CreateEncoderControl(GetClsid(), windowName, style, rect, parent, id);
-}
-
 void CAsfwrightObj::StartConversion()
 {
-    InvokeHelper(dispid::StartConversion, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-}
-
-void CAsfwrightObj::StopConversion()
-{
-    InvokeHelper(dispid::StopConversion, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-}
-
-double CAsfwrightObj::GetProgress()
-{
-    double result = 0;
-    InvokeHelper(dispid::Progress, DISPATCH_PROPERTYGET, VT_R8, &result, VTS_NONE);
-    return result;
-}
-
-double CAsfwrightObj::GetDuration()
-{
-    double result = 0;
-    InvokeHelper(dispid::Duration, DISPATCH_PROPERTYGET, VT_R8, &result, VTS_NONE);
-    return result;
-}
-
-void CAsfwrightObj::SetSourceFile(const std::string& path)
-{
-    InvokeHelper(dispid::SourceFile, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, path);
-}
-
-void CAsfwrightObj::SetOutputFile(const std::string& path)
-{
-    InvokeHelper(dispid::OutputFile, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, path);
+    InvokeMethod(dispid::StartConversion);
 }
 
 void CAsfwrightObj::SetProfileIndex(LONG index)
 {
-    InvokeHelper(dispid::ProfileIndex, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I4, index);
+    PutProp(dispid::ProfileIndex, index);
 }
 
 std::string CAsfwrightObj::GetProfileDescription(LONG index)
 {
-    std::string result;
-    InvokeHelper(dispid::ProfileDescription, DISPATCH_PROPERTYGET, VT_BSTR, &result, VTS_I4, index);
-    return result;
+    return GetProp<std::string>(dispid::ProfileDescription, index);
 }
 
 void CAsfwrightObj::ListAudioFormats(LONG kind, const std::string& codecId)
 {
-    InvokeHelper(dispid::ListAudioFormats, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, kind, codecId);
+    InvokeMethod(dispid::ListAudioFormats, kind, codecId);
 }
 
 void CAsfwrightObj::ListCodecs(LONG kind)
 {
-    InvokeHelper(dispid::ListCodecs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, kind);
+    InvokeMethod(dispid::ListCodecs, kind);
 }
 
 void CAsfwrightObj::ListProfiles()
 {
-    InvokeHelper(dispid::ListProfiles, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-}
-
-double CAsfwrightObj::GetTimeElapsed()
-{
-    double result = 0;
-    InvokeHelper(dispid::TimeElapsed, DISPATCH_PROPERTYGET, VT_R8, &result, VTS_NONE);
-    return result;
-}
-
-void CAsfwrightObj::SetStartTime(double seconds)
-{
-    InvokeHelper(dispid::StartTime, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_R8, seconds);
-}
-
-void CAsfwrightObj::SetEndTime(double seconds)
-{
-    InvokeHelper(dispid::EndTime, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_R8, seconds);
+    InvokeMethod(dispid::ListProfiles);
 }
 
 void CAsfwrightObj::SetCustomProfile(IDispatch* profile)
 {
-    InvokeHelper(dispid::CustomProfile, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_DISPATCH, profile);
+    PutProp(dispid::CustomProfile, profile);
 }
 
 ComPtr<IDispatch> CAsfwrightObj::GetProfile(LONG index)
 {
-    ComPtr<IDispatch> result;
-    InvokeHelper(dispid::Profile, DISPATCH_PROPERTYGET, VT_DISPATCH, result.ReleaseAndGetAddressOf(), VTS_I4, index);
-    return result;
+    return GetProp<ComPtr<IDispatch>>(dispid::Profile, index);
 }
 
 std::string CAsfwrightObj::GetProfileName(LONG index)
 {
-    std::string result;
-    InvokeHelper(dispid::ProfileName, DISPATCH_PROPERTYGET, VT_BSTR, &result, VTS_I4, index);
-    return result;
+    return GetProp<std::string>(dispid::ProfileName, index);
 }
 
 LONG CAsfwrightObj::GetProfileCount()
 {
-    LONG result = 0;
-    InvokeHelper(dispid::ProfileCount, DISPATCH_PROPERTYGET, VT_I4, &result, VTS_NONE);
-    return result;
+    return GetProp<LONG>(dispid::ProfileCount);
 }

@@ -1,5 +1,6 @@
 // CAsfwrightObj: the program's wrapper of the WMV encoder control (Asfwright, control 1062 of
-// the main window). Every member is one dispatch call by DISPID on the control.
+// the main window). Every member is one dispatch call by DISPID on the control; the members
+// every job calls come from CEncoderControl.
 //
 // Ownership: a member of the main window, bound to the control by DDX_Control; a profile
 // object from GetProfile is wrapped in an IWmvProfile driver right away.
@@ -8,21 +9,15 @@
 
 #include <string>
 
-#include "encoders/ControlWrapper.h"
+#include "encoders/EncoderControl.h"
 
-class CAsfwrightObj : public CControlWrapper {
+class CAsfwrightObj : public CEncoderControl {
     DECLARE_DYNCREATE(CAsfwrightObj)
 public:
+    CAsfwrightObj();
     static const CLSID& GetClsid();
-    // Creates the control by class id (the program creates it through the template instead).
-    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     void StartConversion();
-    void StopConversion();
-    double GetProgress();
-    double GetDuration();
-    void SetSourceFile(const std::string& path);
-    void SetOutputFile(const std::string& path);
     void SetProfileIndex(LONG index);
     std::string GetProfileDescription(LONG index);
     // Raises AudioFormatFound for each format before it returns.
@@ -30,9 +25,6 @@ public:
     // Raises CodecFound for each codec before it returns.
     void ListCodecs(LONG kind);
     void ListProfiles();
-    double GetTimeElapsed();
-    void SetStartTime(double seconds);
-    void SetEndTime(double seconds);
     void SetCustomProfile(IDispatch* profile);
     // The profile object at `index` (null when the control returned none).
     ComPtr<IDispatch> GetProfile(LONG index);

@@ -7,9 +7,7 @@
 // Threads: the user-interface thread (the components' apartment).
 #pragma once
 
-#include <utility>
-
-#include "ui/dispatch_call.h"
+#include "encoders/DispatchCall.h"
 #include "ui/wnd.h"
 
 class CControlWrapper : public CWnd {
@@ -24,11 +22,21 @@ protected:
     BOOL CreateEncoderControl(REFCLSID clsid, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
                               UINT id);
 
-    template <class... Args>
-    void InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, void* pvRet, const char* paramInfo, Args&&... args) const
+    // One member of the hosted component by DISPID, typed as DispatchCall describes.
+    template <class R = void, class... Args>
+    R InvokeMethod(DISPID id, const Args&... args) const
     {
-        ComPtr<IDispatch> dispatch = GetControlDispatch();
-        AfxInvokeHelper(dispatch.Get(), id, flags, vtRet, pvRet, paramInfo,
-                        std::vector<InvokeArg>{InvokeArg(std::forward<Args>(args))...});
+        return DispatchCall<R>(GetControlDispatch().Get(), id, DISPATCH_METHOD, args...);
+    }
+    // `index` for an indexed property.
+    template <class R, class... Index>
+    R GetProp(DISPID id, const Index&... index) const
+    {
+        return DispatchCall<R>(GetControlDispatch().Get(), id, DISPATCH_PROPERTYGET, index...);
+    }
+    template <class T>
+    void PutProp(DISPID id, const T& value) const
+    {
+        DispatchCall(GetControlDispatch().Get(), id, DISPATCH_PROPERTYPUT, value);
     }
 };

@@ -11,129 +11,77 @@ constexpr DISPID StopConversion = 1, StartConversion = 2, CurrentAudioCodec = 3,
                  TimeElapsed = 17, StartTime = 20, EndTime = 21, CodecCount = 25, AudioCodec = 26, VideoCodec = 27;
 }  // namespace dispid
 
+constexpr EncoderJobDispids kJobDispids{dispid::StopConversion, dispid::Progress,   dispid::Duration,
+                                        dispid::SourceFile,     dispid::OutputFile, dispid::TimeElapsed,
+                                        dispid::StartTime,      dispid::EndTime};
+
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CRiffwrightObj, CControlWrapper)
+IMPLEMENT_DYNCREATE(CRiffwrightObj, CEncoderControl)
+
+CRiffwrightObj::CRiffwrightObj() : CEncoderControl(kClsid, kJobDispids) {}
 
 const CLSID& CRiffwrightObj::GetClsid()
 {
     return kClsid;
 }
 
-BOOL CRiffwrightObj::Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
-{
-    return CreateEncoderControl(GetClsid(), windowName, style, rect, parent, id);
-}
-
-void CRiffwrightObj::StopConversion()
-{
-    InvokeHelper(dispid::StopConversion, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
-}
-
 void CRiffwrightObj::StartConversion()
 {
-    InvokeHelper(dispid::StartConversion, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+    InvokeMethod(dispid::StartConversion);
 }
 
 void CRiffwrightObj::SetCurrentAudioCodec(IDispatch* codec)
 {
-    InvokeHelper(dispid::CurrentAudioCodec, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_DISPATCH, codec);
+    PutProp(dispid::CurrentAudioCodec, codec);
 }
 
 void CRiffwrightObj::SetCurrentVideoCodec(IDispatch* codec)
 {
-    InvokeHelper(dispid::CurrentVideoCodec, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_DISPATCH, codec);
-}
-
-double CRiffwrightObj::GetDuration()
-{
-    double result = 0;
-    InvokeHelper(dispid::Duration, DISPATCH_PROPERTYGET, VT_R8, &result, VTS_NONE);
-    return result;
-}
-
-double CRiffwrightObj::GetProgress()
-{
-    double result = 0;
-    InvokeHelper(dispid::Progress, DISPATCH_PROPERTYGET, VT_R8, &result, VTS_NONE);
-    return result;
+    PutProp(dispid::CurrentVideoCodec, codec);
 }
 
 void CRiffwrightObj::ListAVICompressionCodecs(LONG category)
 {
-    InvokeHelper(dispid::ListAVICompressionCodecs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, category);
+    InvokeMethod(dispid::ListAVICompressionCodecs, category);
 }
 
 void CRiffwrightObj::ShowCodecAboutBox(LONG hwndParent, const std::string& codecGuid)
 {
-    InvokeHelper(dispid::ShowCodecAboutBox, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, hwndParent, codecGuid);
+    InvokeMethod(dispid::ShowCodecAboutBox, hwndParent, codecGuid);
 }
 
 void CRiffwrightObj::ShowCodecConfigBox(LONG hwndParent, const std::string& codecGuid)
 {
-    InvokeHelper(dispid::ShowCodecConfigBox, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, hwndParent,
-                 codecGuid);
-}
-
-void CRiffwrightObj::SetSourceFile(const std::string& path)
-{
-    InvokeHelper(dispid::SourceFile, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, path);
-}
-
-void CRiffwrightObj::SetOutputFile(const std::string& path)
-{
-    InvokeHelper(dispid::OutputFile, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, path);
+    InvokeMethod(dispid::ShowCodecConfigBox, hwndParent, codecGuid);
 }
 
 void CRiffwrightObj::SetOutputWidth(LONG width)
 {
-    InvokeHelper(dispid::OutputWidth, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I4, width);
+    PutProp(dispid::OutputWidth, width);
 }
 
 void CRiffwrightObj::SetOutputHeight(LONG height)
 {
-    InvokeHelper(dispid::OutputHeight, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I4, height);
+    PutProp(dispid::OutputHeight, height);
 }
 
 void CRiffwrightObj::SetOutputFPS(double fps)
 {
-    InvokeHelper(dispid::OutputFPS, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_R8, fps);
-}
-
-double CRiffwrightObj::GetTimeElapsed()
-{
-    double result = 0;
-    InvokeHelper(dispid::TimeElapsed, DISPATCH_PROPERTYGET, VT_R8, &result, VTS_NONE);
-    return result;
-}
-
-void CRiffwrightObj::SetStartTime(double seconds)
-{
-    InvokeHelper(dispid::StartTime, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_R8, seconds);
-}
-
-void CRiffwrightObj::SetEndTime(double seconds)
-{
-    InvokeHelper(dispid::EndTime, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_R8, seconds);
+    PutProp(dispid::OutputFPS, fps);
 }
 
 LONG CRiffwrightObj::GetCodecCount(LONG category)
 {
-    LONG result = 0;
-    InvokeHelper(dispid::CodecCount, DISPATCH_PROPERTYGET, VT_I4, &result, VTS_I4, category);
-    return result;
+    return GetProp<LONG>(dispid::CodecCount, category);
 }
 
 ComPtr<IDispatch> CRiffwrightObj::GetAudioCodec(LONG index)
 {
-    ComPtr<IDispatch> result;
-    InvokeHelper(dispid::AudioCodec, DISPATCH_PROPERTYGET, VT_DISPATCH, result.ReleaseAndGetAddressOf(), VTS_I4, index);
-    return result;
+    return GetProp<ComPtr<IDispatch>>(dispid::AudioCodec, index);
 }
 
 ComPtr<IDispatch> CRiffwrightObj::GetVideoCodec(LONG index)
 {
-    ComPtr<IDispatch> result;
-    InvokeHelper(dispid::VideoCodec, DISPATCH_PROPERTYGET, VT_DISPATCH, result.ReleaseAndGetAddressOf(), VTS_I4, index);
-    return result;
+    return GetProp<ComPtr<IDispatch>>(dispid::VideoCodec, index);
 }

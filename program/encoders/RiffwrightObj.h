@@ -1,5 +1,6 @@
 // CRiffwrightObj: the program's wrapper of the AVI encoder control (Riffwright, control 1060
-// of the main window). Every member is one dispatch call by DISPID on the control.
+// of the main window). Every member is one dispatch call by DISPID on the control; the members
+// every job calls come from CEncoderControl.
 //
 // Ownership: a member of the main window, bound to the control by DDX_Control; codec objects
 // returned by GetAudioCodec / GetVideoCodec are released right after use (wrap them
@@ -9,7 +10,7 @@
 
 #include <string>
 
-#include "encoders/ControlWrapper.h"
+#include "encoders/EncoderControl.h"
 
 // Which compressor list a call means (the component's EnumMediaCategory).
 enum EnumMediaCategory : LONG {
@@ -17,30 +18,21 @@ enum EnumMediaCategory : LONG {
     convCategoryVideo = 1,
 };
 
-class CRiffwrightObj : public CControlWrapper {
+class CRiffwrightObj : public CEncoderControl {
     DECLARE_DYNCREATE(CRiffwrightObj)
 public:
+    CRiffwrightObj();
     static const CLSID& GetClsid();
-    // Creates the control by class id (the program creates it through the template instead).
-    virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-    void StopConversion();
     void StartConversion();
     void SetCurrentAudioCodec(IDispatch* codec);
     void SetCurrentVideoCodec(IDispatch* codec);
-    double GetDuration();
-    double GetProgress();
     void ListAVICompressionCodecs(LONG category);
     void ShowCodecAboutBox(LONG hwndParent, const std::string& codecGuid);
     void ShowCodecConfigBox(LONG hwndParent, const std::string& codecGuid);
-    void SetSourceFile(const std::string& path);
-    void SetOutputFile(const std::string& path);
     void SetOutputWidth(LONG width);
     void SetOutputHeight(LONG height);
     void SetOutputFPS(double fps);
-    double GetTimeElapsed();
-    void SetStartTime(double seconds);
-    void SetEndTime(double seconds);
     LONG GetCodecCount(LONG category);
     // The codec object at `index` of a list (null when the control returned none).
     ComPtr<IDispatch> GetAudioCodec(LONG index);

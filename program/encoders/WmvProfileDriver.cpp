@@ -1,5 +1,7 @@
 #include "encoders/WmvProfileDriver.h"
 
+#include "encoders/DispatchCall.h"
+
 namespace {
 namespace dispid {
 constexpr DISPID KeyFrameInterval = 2, VideoQuality = 3, VideoFrameRate = 7, VideoCodecId = 8, AudioCodecId = 9,
@@ -9,37 +11,35 @@ constexpr DISPID KeyFrameInterval = 2, VideoQuality = 3, VideoFrameRate = 7, Vid
 
 void IWmvProfile::SetKeyFrameInterval(LONG interval)
 {
-    InvokeHelper(dispid::KeyFrameInterval, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I4, interval);
+    DispatchCall(GetDispatch(), dispid::KeyFrameInterval, DISPATCH_PROPERTYPUT, interval);
 }
 
 void IWmvProfile::SetVideoQuality(LONG percent)
 {
-    InvokeHelper(dispid::VideoQuality, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I4, percent);
+    DispatchCall(GetDispatch(), dispid::VideoQuality, DISPATCH_PROPERTYPUT, percent);
 }
 
 void IWmvProfile::SetVideoFrameRate(double fps)
 {
-    InvokeHelper(dispid::VideoFrameRate, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_R8, fps);
+    DispatchCall(GetDispatch(), dispid::VideoFrameRate, DISPATCH_PROPERTYPUT, fps);
 }
 
 void IWmvProfile::SetVideoCodecId(const std::string& id)
 {
-    InvokeHelper(dispid::VideoCodecId, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, id);
+    DispatchCall(GetDispatch(), dispid::VideoCodecId, DISPATCH_PROPERTYPUT, id);
 }
 
 void IWmvProfile::SetAudioCodecId(const std::string& id)
 {
-    InvokeHelper(dispid::AudioCodecId, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR, id);
+    DispatchCall(GetDispatch(), dispid::AudioCodecId, DISPATCH_PROPERTYPUT, id);
 }
 
 void IWmvProfile::SetAudioFormat(LONG index)
 {
-    InvokeHelper(dispid::AudioFormat, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I4, index);
+    DispatchCall(GetDispatch(), dispid::AudioFormat, DISPATCH_PROPERTYPUT, index);
 }
 
 BOOL IWmvProfile::GetUnlisted()
 {
-    BOOL result = FALSE;
-    InvokeHelper(dispid::Unlisted, DISPATCH_PROPERTYGET, VT_BOOL, &result, VTS_NONE);
-    return result;
+    return DispatchCall<bool>(GetDispatch(), dispid::Unlisted, DISPATCH_PROPERTYGET) ? TRUE : FALSE;
 }

@@ -6,7 +6,7 @@
 #include "encoders/AVICodecDriver.h"
 #include "settings/ConverterSettings.h"
 #include "settings/PanelRules.h"
-#include "workbench/ConverterDlg.h"
+#include "workbench/ConverterWindow.h"
 #include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CAviPanel, CDialog)
@@ -36,9 +36,9 @@ void CAviPanel::DoDataExchange(CDataExchange* pDX)
 
 CRiffwrightObj& CAviPanel::Riffwright() const
 {
-    auto* mainWindow = dynamic_cast<CConverterDlg*>(GetParent());
+    auto* mainWindow = dynamic_cast<IConverterWindow*>(GetParent());
     if (!mainWindow) AfxThrowDispatchException(E_NOINTERFACE, DISPID_UNKNOWN);
-    return mainWindow->m_RiffwrightObj;
+    return mainWindow->GetRiffwright();
 }
 
 BOOL CAviPanel::OnInitDialog()

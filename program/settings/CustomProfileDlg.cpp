@@ -2,7 +2,7 @@
 
 #include "settings/ConverterSettings.h"
 #include "ui/app.h"
-#include "workbench/ConverterDlg.h"
+#include "workbench/ConverterWindow.h"
 #include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CCustomProfileDlg, CDialog)
@@ -50,9 +50,9 @@ void CCustomProfileDlg::DoDataExchange(CDataExchange* pDX)
 
 CAsfwrightObj& CCustomProfileDlg::Asfwright() const
 {
-    auto* mainWindow = dynamic_cast<CConverterDlg*>(AfxGetMainWnd());
+    auto* mainWindow = dynamic_cast<IConverterWindow*>(AfxGetMainWnd());
     if (!mainWindow) AfxThrowDispatchException(E_NOINTERFACE, DISPID_UNKNOWN);
-    return mainWindow->m_AsfwrightObj;
+    return mainWindow->GetAsfwright();
 }
 
 BOOL CCustomProfileDlg::OnInitDialog()

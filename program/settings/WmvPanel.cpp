@@ -2,7 +2,7 @@
 
 #include "encoders/WmvProfileDriver.h"
 #include "settings/ConverterSettings.h"
-#include "workbench/ConverterDlg.h"
+#include "workbench/ConverterWindow.h"
 #include "workbench/HelpTopic.h"
 
 IMPLEMENT_DYNAMIC(CWmvPanel, CDialog)
@@ -28,9 +28,9 @@ void CWmvPanel::DoDataExchange(CDataExchange* pDX)
 
 CAsfwrightObj& CWmvPanel::Asfwright() const
 {
-    auto* mainWindow = dynamic_cast<CConverterDlg*>(GetParent());
+    auto* mainWindow = dynamic_cast<IConverterWindow*>(GetParent());
     if (!mainWindow) AfxThrowDispatchException(E_NOINTERFACE, DISPID_UNKNOWN);
-    return mainWindow->m_AsfwrightObj;
+    return mainWindow->GetAsfwright();
 }
 
 ProfileSource CWmvPanel::Profiles() const

@@ -3,51 +3,51 @@
 #include <cstdio>
 #include <optional>
 
+#include "encoders/AsfwrightObj.h"
+#include "encoders/PswrightObj.h"
+#include "encoders/RiffwrightObj.h"
+#include "resources/resource.h"
+#include "settings/AviPanel.h"
 #include "settings/ConverterSettings.h"
+#include "settings/DiscPanel.h"
+#include "settings/MpegPanel.h"
+#include "settings/WmvPanel.h"
+#include "ui/controls.h"
+#include "ui/dialog.h"
 #include "ui/dispatch_call.h"
 #include "ui/filedialog.h"
 #include "ui/inputguard.h"
 #include "ui/msgbox.h"
+#include "widgets/CaptionProgress.h"
 #include "win/files.h"
-#include "workbench/ConverterDlg.h"
+#include "workbench/ConverterWindow.h"
 #include "workbench/ListProgress.h"
 #include "workbench/OutputNaming.h"
 #include "workbench/ProgressText.h"
 #include "workbench/RunEnd.h"
-#include "workbench/SourceList.h"
 
 namespace {
 
 constexpr int kFormatRadios[] = {IDC_RADIO_AVI, IDC_RADIO_MPEG, IDC_RADIO_DISC, IDC_RADIO_WMV};
 
-// The encoder of `format`'s position in its current job, in seconds from the job's start.
-double EncoderProgress(CConverterDlg& dlg, int format)
-{
-    switch (format) {
-        case 0:
-            return dlg.m_RiffwrightObj.GetProgress();
-        case 1:
-        case 2:
-            return dlg.m_PswrightObj.GetProgress();
-        case 3:
-            return dlg.m_AsfwrightObj.GetProgress();
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
+
+CDialog& CConversionDriver::MainWindow() const
+{
+    return m_win.GetMainWindow();
+}
 
 int CConversionDriver::FirstEntryWithStatus(int status) const
 {
-    for (size_t i = 0; i < m_dlg.m_SourceList.size(); ++i)
-        if (m_dlg.m_SourceList[i].nStatus == status) return static_cast<int>(i);
+    const std::vector<SourceItem>& items = m_win.GetSourceItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].nStatus == status) return static_cast<int>(i);
     return -1;
 }
 
 void CConversionDriver::MarkEntry(int index, int status)
 {
-    SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(index)];
+    SourceItem& entry = m_win.GetSourceItems()[static_cast<size_t>(index)];
     entry.nStatus = status;
     switch (status) {
         case kStatusConverting:
@@ -65,12 +65,12 @@ void CConversionDriver::MarkEntry(int index, int status)
         default:
             break;
     }
-    m_list.SetItemStatus(index, status);
+    m_win.SetItemStatus(index, status);
 }
 
 void CConversionDriver::FailEntry(int index, const std::string& reason)
 {
-    m_dlg.m_SourceList[static_cast<size_t>(index)].strNote = reason;
+    m_win.GetSourceItems()[static_cast<size_t>(index)].strNote = reason;
     MarkEntry(index, kStatusFailed);
 }
 
@@ -78,7 +78,7 @@ std::string CConversionDriver::StartFailureReason(const SourceItem& entry, const
 {
     PswrightProbe probe;
     try {
-        m_dlg.m_PswrightObj.ProbeSourceFile(entry.strSourcePath, probe);
+        m_win.GetPswright().ProbeSourceFile(entry.strSourcePath, probe);
     } catch (const CDispatchException&) {
         probe.ok = FALSE;
     }
@@ -104,7 +104,7 @@ void CConversionDriver::StartJob(int index, bool markConverting, const std::func
     }
     m_nStartingEntry = -1;
     if (m_bStartFailed) {
-        const SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(index)];
+        const SourceItem& entry = m_win.GetSourceItems()[static_cast<size_t>(index)];
         FailEntry(index, !m_strStartError.empty() ? m_strStartError : StartFailureReason(entry, refusal));
         // An encoder may post its Error for a refused start: it then replaces this guess.
         if (m_strStartError.empty()) m_nRefusedEntry = index;
@@ -112,7 +112,7 @@ void CConversionDriver::StartJob(int index, bool markConverting, const std::func
         MarkEntry(index, kStatusConverting);
     }
     // The entry being converted stays in sight.
-    m_dlg.m_VideoList.EnsureVisible(index, FALSE);
+    m_win.GetVideoList().EnsureVisible(index, FALSE);
     if (m_bCompleteDuringStart) {
         m_bCompleteDuringStart = false;
         OnComplete(theSettings.Main.OutputFormat);
@@ -130,13 +130,13 @@ PathExistsFn CConversionDriver::ExistsForEntry(const SourceItem& entry) const
 
 std::string CConversionDriver::MakeOutputName(const SourceItem& entry) const
 {
-    return ::MakeOutputName(m_dlg.m_strOutputPath, entry.strSourcePath, m_dlg.m_nFormatIndex, theSettings.Mpeg.MPEGType,
-                            ExistsForEntry(entry));
+    return ::MakeOutputName(m_win.GetOutputPath(), entry.strSourcePath, m_win.GetFormatIndex(),
+                            theSettings.Mpeg.MPEGType, ExistsForEntry(entry));
 }
 
 std::string CConversionDriver::MakeDiscOutputName(const SourceItem& entry, bool laterClip) const
 {
-    return ::MakeDiscOutputName(m_dlg.m_strOutputPath, entry.strSourcePath, entry.nCurrentClip, entry.nClipCount,
+    return ::MakeDiscOutputName(m_win.GetOutputPath(), entry.strSourcePath, entry.nCurrentClip, entry.nClipCount,
                                 laterClip, theSettings.Vcd.CDType, theSettings.Vcd.IsSplitSize, DiscNameCounter(),
                                 ExistsForEntry(entry));
 }
@@ -145,11 +145,11 @@ std::string CConversionDriver::MakeDiscOutputName(const SourceItem& entry, bool 
 
 void CConversionDriver::Convert()
 {
-    if (m_dlg.m_bConverting) {
+    if (m_win.IsConverting()) {
         AfxMessageBox(kMsgBusy);
         return;
     }
-    m_dlg.UpdateData(TRUE);
+    MainWindow().UpdateData(TRUE);
     // Only an edited param.ini holds another number; no encoder serves it.
     const int format = theSettings.Main.OutputFormat;
     if (format < 0 || format > 3) {
@@ -158,10 +158,10 @@ void CConversionDriver::Convert()
     }
     // A value still being typed into the panel counts from here; a refused one (told, and
     // put back) stops the start, so the user sees what the run would use.
-    if ((format == 1 && !m_dlg.m_MpegPanel.CommitTypedValues()) ||
-        (format == 2 && !m_dlg.m_DiscPanel.CommitTypedValues()))
+    if ((format == 1 && !m_win.GetMpegPanel().CommitTypedValues()) ||
+        (format == 2 && !m_win.GetDiscPanel().CommitTypedValues()))
         return;
-    if (!FolderExists(m_dlg.m_strOutputPath) && !CreateFolderPath(m_dlg.m_strOutputPath)) {
+    if (!FolderExists(m_win.GetOutputPath()) && !CreateFolderPath(m_win.GetOutputPath())) {
         AfxMessageBox(kMsgFolderFailed);
         return;
     }
@@ -177,24 +177,11 @@ void CConversionDriver::Convert()
     m_nStoppedEntry = -1;
     m_nRefusedEntry = -1;
     m_inRun.clear();
-    for (const SourceItem& entry : m_dlg.m_SourceList) m_inRun.push_back(entry.nStatus == kStatusWaiting);
+    for (const SourceItem& entry : m_win.GetSourceItems()) m_inRun.push_back(entry.nStatus == kStatusWaiting);
     m_runStart = std::chrono::steady_clock::now();
     m_bRunActive = true;
     // The first job starts before the window takes the running look.
-    switch (format) {
-        case 0:
-            StartNextAviJob();
-            break;
-        case 1:
-            StartNextMpegJob();
-            break;
-        case 2:
-            StartNextDiscJob();
-            break;
-        case 3:
-            StartNextWmvJob();
-            break;
-    }
+    StartNextJob(kFamilies[format]);
     // (A first job that failed at once may already have ended a one-entry run.)
     if (m_bRunActive) SetConvertingState(true);
 }
@@ -206,7 +193,7 @@ void CConversionDriver::Stop()
     if (m_bNextAviJobPending) {
         // The AVI job has already completed and no further Complete will come: the entry is
         // done, and the run ends here instead of starting the next job.
-        m_dlg.KillTimer(kNextAviJobTimer);
+        MainWindow().KillTimer(kNextAviJobTimer);
         m_bNextAviJobPending = false;
         const int finished = FirstEntryWithStatus(kStatusConverting);
         if (finished != -1) MarkEntry(finished, kStatusDone);
@@ -221,20 +208,21 @@ void CConversionDriver::Stop()
         SetConvertingState(false);
         return;
     }
-    m_dlg.m_bStopRequested = 1;
+    m_win.SetStopRequested(true);
     m_nStoppedEntry = current;
-    m_dStoppedAt = m_dJobStart + EncoderProgress(m_dlg, m_dlg.m_nFormatIndex);
+    const JobFamily* family = FamilyOf(m_win.GetFormatIndex());
+    m_dStoppedAt = m_dJobStart + (family ? family->encoder(m_win).GetProgress() : 0);
     // A stopped job is converted again, from its start, by the next run.
     MarkEntry(current, kStatusWaiting);
-    StopEncoder(m_dlg.m_nFormatIndex);
-    CleanUpElementaryStreams(&m_dlg.m_SourceList[static_cast<size_t>(current)]);
+    StopEncoder(m_win.GetFormatIndex());
+    CleanUpElementaryStreams(&m_win.GetSourceItems()[static_cast<size_t>(current)]);
     RecordStoppedJob();
 }
 
 void CConversionDriver::RecordStoppedJob()
 {
-    if (m_nStoppedEntry < 0 || m_nStoppedEntry >= static_cast<int>(m_dlg.m_SourceList.size())) return;
-    SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(m_nStoppedEntry)];
+    if (m_nStoppedEntry < 0 || m_nStoppedEntry >= static_cast<int>(m_win.GetSourceItems().size())) return;
+    SourceItem& entry = m_win.GetSourceItems()[static_cast<size_t>(m_nStoppedEntry)];
     const int format = theSettings.Main.OutputFormat;
 
     // What this job wrote, plus whatever an earlier stop left that is still untouched.
@@ -267,18 +255,18 @@ void CConversionDriver::RecordStoppedJob()
     else
         note += (ofThisJob == 1 ? "; its partial file was kept: " : "; the files it wrote so far were kept: ") + names;
     entry.strNote = note;
-    m_list.SetItemStatus(m_nStoppedEntry, entry.nStatus);
+    m_win.SetItemStatus(m_nStoppedEntry, entry.nStatus);
 }
 
 void CConversionDriver::EndStoppedRun()
 {
-    m_dlg.m_bStopRequested = 0;
+    m_win.SetStopRequested(false);
     // The encoder has finished with its files by now. The MPEG encoder may have given its
     // elementary streams their names only after the clean-up at the Stop: clean up again.
     const int format = theSettings.Main.OutputFormat;
     if ((format == 1 || format == 2) && m_nStoppedEntry >= 0 &&
-        m_nStoppedEntry < static_cast<int>(m_dlg.m_SourceList.size()))
-        CleanUpElementaryStreams(&m_dlg.m_SourceList[static_cast<size_t>(m_nStoppedEntry)]);
+        m_nStoppedEntry < static_cast<int>(m_win.GetSourceItems().size()))
+        CleanUpElementaryStreams(&m_win.GetSourceItems()[static_cast<size_t>(m_nStoppedEntry)]);
     RecordStoppedJob();
     m_nStoppedEntry = -1;
     SetConvertingState(false);
@@ -286,74 +274,61 @@ void CConversionDriver::EndStoppedRun()
 
 void CConversionDriver::StopEncoder(int format)
 {
-    switch (format) {
-        case 0:
-            m_dlg.m_RiffwrightObj.StopConversion();
-            break;
-        case 1:
-        case 2:
-            m_dlg.m_PswrightObj.StopConversion();
-            break;
-        case 3:
-            m_dlg.m_AsfwrightObj.StopConversion();
-            break;
-        default:
-            break;
-    }
+    if (const JobFamily* family = FamilyOf(format)) family->encoder(m_win).StopConversion();
 }
 
 // --- look ---------------------------------------------------------------------------------------
 
 void CConversionDriver::SetConvertingState(bool on)
 {
-    m_dlg.m_bConverting = on ? 1 : 0;
+    m_win.SetConverting(on);
     if (!on) m_bRunActive = false;
     if (on)
-        m_dlg.SetTimer(kProgressTimer, kProgressPeriodMs);
+        MainWindow().SetTimer(kProgressTimer, kProgressPeriodMs);
     else
-        m_dlg.KillTimer(kProgressTimer);
-    m_dlg.m_Progress.SetPos(0);
-    m_dlg.m_Progress.SetWindowText("");
-    m_dlg.m_ListProgress.SetPos(0);
-    m_dlg.m_ListProgress.SetWindowText("");
-    m_dlg.SetDlgItemText(IDC_JOBSPEED, "");
+        MainWindow().KillTimer(kProgressTimer);
+    m_win.GetJobProgress().SetPos(0);
+    m_win.GetJobProgress().SetWindowText("");
+    m_win.GetListProgress().SetPos(0);
+    m_win.GetListProgress().SetWindowText("");
+    MainWindow().SetDlgItemText(IDC_JOBSPEED, "");
     if (on) {
-        m_strTitle = m_dlg.GetWindowText();
+        m_strTitle = MainWindow().GetWindowText();
     } else if (!m_strTitle.empty()) {
-        m_dlg.SetWindowText(m_strTitle);
+        MainWindow().SetWindowText(m_strTitle);
         m_strTitle.clear();
     }
 
     std::string status = on ? kTextConverting : kTextStopped;
     if (!on && !m_strCleanUpFailure.empty()) status += " - " + m_strCleanUpFailure;
     m_bStatusShowsNote = false;
-    m_dlg.SetDlgItemText(IDC_STATUSTEXT, status);
-    if (CWnd* label = m_dlg.GetDlgItem(IDC_STATUSTEXT)) label->SetToolTipText(on ? "" : m_strCleanUpFailure);
+    MainWindow().SetDlgItemText(IDC_STATUSTEXT, status);
+    if (CWnd* label = MainWindow().GetDlgItem(IDC_STATUSTEXT)) label->SetToolTipText(on ? "" : m_strCleanUpFailure);
 
-    if (CWnd* stop = m_dlg.GetDlgItem(IDC_STOP)) stop->EnableWindow(on);
+    if (CWnd* stop = MainWindow().GetDlgItem(IDC_STOP)) stop->EnableWindow(on);
     if (!on) {
         // Clicks and keys made during the run and not yet handled were meant for the running
         // look: they must not act on the idle window.
-        AfxDiscardEarlierInput(&m_dlg);
-        m_dlg.SetDlgItemText(IDC_CURRENTFILE, "");
-        m_dlg.SetDlgItemText(IDC_CLIPCOUNTER, "");
-        m_dlg.SetDlgItemText(IDC_ELAPSED, "");
+        AfxDiscardEarlierInput(&MainWindow());
+        MainWindow().SetDlgItemText(IDC_CURRENTFILE, "");
+        MainWindow().SetDlgItemText(IDC_CLIPCOUNTER, "");
+        MainWindow().SetDlgItemText(IDC_ELAPSED, "");
     }
     for (int i = 0; i < 4; ++i) {
-        if (CWnd* radio = m_dlg.GetDlgItem(kFormatRadios[i])) radio->EnableWindow(!on);
-        if (CDialog* panel = m_dlg.GetPanel(i)) panel->EnableWindow(!on);
+        if (CWnd* radio = MainWindow().GetDlgItem(kFormatRadios[i])) radio->EnableWindow(!on);
+        if (CDialog* panel = m_win.GetPanel(i)) panel->EnableWindow(!on);
     }
     if (!on) ShowSelectedEntryNote();
 }
 
 void CConversionDriver::ShowSelectedEntryNote()
 {
-    if (m_dlg.m_bConverting) return;
-    const int selected = m_dlg.m_nSelectedIndex;
-    const SourceItem* entry = selected >= 0 && selected < static_cast<int>(m_dlg.m_SourceList.size())
-                                  ? &m_dlg.m_SourceList[static_cast<size_t>(selected)]
+    if (m_win.IsConverting()) return;
+    const int selected = m_win.GetSelectedIndex();
+    const SourceItem* entry = selected >= 0 && selected < static_cast<int>(m_win.GetSourceItems().size())
+                                  ? &m_win.GetSourceItems()[static_cast<size_t>(selected)]
                                   : nullptr;
-    CWnd* label = m_dlg.GetDlgItem(IDC_STATUSTEXT);
+    CWnd* label = MainWindow().GetDlgItem(IDC_STATUSTEXT);
     if (!label) return;
     if (entry && !entry->strNote.empty()) {
         if (!m_bStatusShowsNote) m_strStatusBeforeNote = label->GetWindowText();
@@ -370,126 +345,142 @@ void CConversionDriver::ShowSelectedEntryNote()
 void CConversionDriver::ShowJobInfo(const std::string& outputName, int clip, int clipCount)
 {
     const size_t slash = outputName.rfind('/');
-    m_dlg.SetDlgItemText(IDC_CURRENTFILE, slash == std::string::npos ? outputName : outputName.substr(slash + 1));
+    MainWindow().SetDlgItemText(IDC_CURRENTFILE,
+                                slash == std::string::npos ? outputName : outputName.substr(slash + 1));
     std::string counter;
     if (theSettings.Main.OutputFormat == 2 && clipCount != 1) {
         char text[32];
         std::snprintf(text, sizeof text, "Clip[%d/%d]", clip, clipCount);
         counter = text;
     }
-    m_dlg.SetDlgItemText(IDC_CLIPCOUNTER, counter);
+    MainWindow().SetDlgItemText(IDC_CLIPCOUNTER, counter);
 }
 
 void CConversionDriver::SetJobTimeRange(double start, double end)
 {
     m_dJobStart = start;
-    switch (m_dlg.m_nFormatIndex) {
-        case 0:
-            m_dlg.m_RiffwrightObj.SetStartTime(start);
-            m_dlg.m_RiffwrightObj.SetEndTime(end);
-            break;
-        case 1:
-        case 2:
-            m_dlg.m_PswrightObj.SetStartTime(start);
-            m_dlg.m_PswrightObj.SetEndTime(end);
-            break;
-        case 3:
-            m_dlg.m_AsfwrightObj.SetStartTime(start);
-            m_dlg.m_AsfwrightObj.SetEndTime(end);
-            break;
-        default:
-            break;
+    if (const JobFamily* family = FamilyOf(m_win.GetFormatIndex())) {
+        CEncoderControl& encoder = family->encoder(m_win);
+        encoder.SetStartTime(start);
+        encoder.SetEndTime(end);
     }
 }
 
-// --- the walks ----------------------------------------------------------------------------------
+// --- the walk -----------------------------------------------------------------------------------
+
+const CConversionDriver::JobFamily CConversionDriver::kFamilies[4] = {
+    // 0: AVI
+    {
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetRiffwright(); },
+        .setup = [](IConverterWindow& w) { w.GetAviPanel().SetupAviJob(w.GetRiffwright()); },
+        .start = [](IConverterWindow& w) { w.GetRiffwright().StartConversion(); },
+        .complete = &CConversionDriver::OnCompleteRiffwright,
+    },
+    // 1: MPEG
+    {
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetPswright(); },
+        .prepare =
+            [](IConverterWindow& w) {
+                w.GetPswright().SetMultiplex(TRUE);
+                w.GetPswright().SetAlternateMode(FALSE);
+            },
+        .setup = [](IConverterWindow& w) { w.GetMpegPanel().SetupMpegJob(w.GetPswright()); },
+        .start = [](IConverterWindow& w) { w.GetPswright().StartConversion(); },
+        .rangeAfterOutput = true,
+        .closesElementaryStreams = true,
+        .complete = &CConversionDriver::OnCompletePswright,
+    },
+    // 2: disc: MPEG jobs with a disc target type, maybe split into clips
+    {
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetPswright(); },
+        // Target type, multiplexing, and for a split DVD job its bitrates (a DVD job that is
+        // not split keeps the encoder's own).
+        .setup = [](IConverterWindow& w) { w.GetDiscPanel().SetupDiscJob(w.GetPswright()); },
+        .start = [](IConverterWindow& w) { w.GetPswright().StartConversion(); },
+        .firstRange = &CConversionDriver::FirstDiscClipRange,
+        .firstName = [](const CConversionDriver& d,
+                        const SourceItem& entry) { return d.MakeDiscOutputName(entry, false); },
+        .closesElementaryStreams = true,
+        .nextClip = &CConversionDriver::StartNextDiscClip,
+        .complete = &CConversionDriver::OnCompletePswright,
+    },
+    // 3: WMV
+    {
+        .encoder = [](IConverterWindow& w) -> CEncoderControl& { return w.GetAsfwright(); },
+        .setup = [](IConverterWindow& w) { w.GetWmvPanel().SetupWmvJob(w.GetAsfwright()); },
+        .start = [](IConverterWindow& w) { w.GetAsfwright().StartConversion(); },
+        .complete = &CConversionDriver::OnCompleteAsfwright,
+    },
+};
+
+const CConversionDriver::JobFamily* CConversionDriver::FamilyOf(int format)
+{
+    return format >= 0 && format < 4 ? &kFamilies[format] : nullptr;
+}
 
 void CConversionDriver::StartNextAviJob()
 {
-    for (size_t n = 0; n < m_dlg.m_SourceList.size(); ++n) {
-        const int i = static_cast<int>(n);
-        SourceItem& entry = m_dlg.m_SourceList[n];
-        if (entry.nStatus == kStatusConverting) {
-            MarkEntry(i, kStatusDone);
-            continue;
-        }
-        if (entry.nStatus != kStatusWaiting) continue;
-
-        CRiffwrightObj& avi = m_dlg.m_RiffwrightObj;
-        avi.SetSourceFile(entry.strSourcePath);
-        m_dlg.m_AviPanel.SetupAviJob(avi);
-        SetJobTimeRange(0, entry.dDuration);
-        const std::string name = MakeOutputName(entry);
-        entry.jobOutputs = {name};
-        avi.SetOutputFile(name);
-        ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
-        StartJob(i, true, [&avi] { avi.StartConversion(); });
-        return;
-    }
-    FinishRun();
+    StartNextJob(kFamilies[0]);
 }
 
 void CConversionDriver::StartNextMpegJob()
 {
-    if (m_dlg.m_bStopRequested) {
+    StartNextJob(kFamilies[1]);
+}
+
+void CConversionDriver::StartNextDiscJob()
+{
+    StartNextJob(kFamilies[2]);
+}
+
+void CConversionDriver::StartNextWmvJob()
+{
+    StartNextJob(kFamilies[3]);
+}
+
+void CConversionDriver::StartNextJob(const JobFamily& family)
+{
+    if (m_win.IsStopRequested()) {
         EndStoppedRun();
         return;
     }
-    CPswrightObj& mpeg = m_dlg.m_PswrightObj;
-    for (size_t n = 0; n < m_dlg.m_SourceList.size(); ++n) {
+    std::vector<SourceItem>& items = m_win.GetSourceItems();
+    for (size_t n = 0; n < items.size(); ++n) {
         const int i = static_cast<int>(n);
-        SourceItem& entry = m_dlg.m_SourceList[n];
+        SourceItem& entry = items[n];
         if (entry.nStatus == kStatusConverting) {
-            // The encoder closes the finished job before its files are touched.
-            mpeg.StopConversion();
-            CleanUpElementaryStreams(&entry);
+            if (family.closesElementaryStreams) {
+                // The encoder closes the finished job before its files are touched.
+                family.encoder(m_win).StopConversion();
+                CleanUpElementaryStreams(&entry);
+            }
+            if (family.nextClip && family.nextClip(*this, i)) return;
             MarkEntry(i, kStatusDone);
             continue;
         }
         if (entry.nStatus != kStatusWaiting) continue;
-
-        mpeg.SetMultiplex(TRUE);
-        mpeg.SetAlternateMode(FALSE);
-        mpeg.SetSourceFile(entry.strSourcePath);
-        m_dlg.m_MpegPanel.SetupMpegJob(mpeg);
-        const std::string name = MakeOutputName(entry);
-        entry.jobOutputs = {name};
-        mpeg.SetOutputFile(name);
-        SetJobTimeRange(0, entry.dDuration);
-        ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
-        StartJob(i, true, [&mpeg] { mpeg.StartConversion(); });  // its result is of no use
+        StartEntryJob(family, i);
         return;
     }
     FinishRun();
 }
 
-void CConversionDriver::StartNextWmvJob()
+void CConversionDriver::StartEntryJob(const JobFamily& family, int index)
 {
-    if (m_dlg.m_bStopRequested) {
-        EndStoppedRun();
-        return;
-    }
-    CAsfwrightObj& wmv = m_dlg.m_AsfwrightObj;
-    for (size_t n = 0; n < m_dlg.m_SourceList.size(); ++n) {
-        const int i = static_cast<int>(n);
-        SourceItem& entry = m_dlg.m_SourceList[n];
-        if (entry.nStatus == kStatusConverting) {
-            MarkEntry(i, kStatusDone);
-            continue;
-        }
-        if (entry.nStatus != kStatusWaiting) continue;
-
-        wmv.SetSourceFile(entry.strSourcePath);
-        m_dlg.m_WmvPanel.SetupWmvJob(wmv);
-        SetJobTimeRange(0, entry.dDuration);
-        const std::string name = MakeOutputName(entry);
-        entry.jobOutputs = {name};
-        wmv.SetOutputFile(name);
-        ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
-        StartJob(i, true, [&wmv] { wmv.StartConversion(); });
-        return;
-    }
-    FinishRun();
+    SourceItem& entry = m_win.GetSourceItems()[static_cast<size_t>(index)];
+    CEncoderControl& encoder = family.encoder(m_win);
+    if (family.prepare) family.prepare(m_win);
+    encoder.SetSourceFile(entry.strSourcePath);
+    family.setup(m_win);
+    const ClipRange range = family.firstRange ? family.firstRange(*this, entry) : ClipRange{0, entry.dDuration};
+    if (!family.rangeAfterOutput) SetJobTimeRange(range.start, range.end);
+    const std::string name = family.firstName ? family.firstName(*this, entry) : MakeOutputName(entry);
+    entry.jobOutputs = {name};
+    encoder.SetOutputFile(name);
+    if (family.rangeAfterOutput) SetJobTimeRange(range.start, range.end);
+    ShowJobInfo(name, entry.nCurrentClip, entry.nClipCount);
+    IConverterWindow& window = m_win;
+    StartJob(index, true, [&family, &window] { family.start(window); });
 }
 
 void CConversionDriver::FinishRun()
@@ -498,15 +489,15 @@ void CConversionDriver::FinishRun()
     // The run went through the list: it was not stopped.
     std::string status = kTextCompleted;
     if (!m_strCleanUpFailure.empty()) status += " - " + m_strCleanUpFailure;
-    m_dlg.SetDlgItemText(IDC_STATUSTEXT, status);
+    MainWindow().SetDlgItemText(IDC_STATUSTEXT, status);
     // A selected entry's note still takes the line, over the run's own status.
     m_bStatusShowsNote = false;
     ShowSelectedEntryNote();
     theSettings.Save();
     // A box the user has open (a refusal, "Are you sure?") keeps its answer: the end-of-run
     // dialog waits until it is closed instead of opening inside its loop.
-    CConverterDlg* dlg = &m_dlg;
-    const std::string folder = m_dlg.m_strOutputPath;
+    CWnd* dlg = &MainWindow();
+    const std::string folder = m_win.GetOutputPath();
     const int converted = m_nConverted, failed = m_nFailed;
     AfxRunWhenNoModalDialog(dlg, [dlg, folder, converted, failed] { ShowRunEnd(dlg, folder, converted, failed); });
 }
@@ -522,80 +513,57 @@ void CConversionDriver::CleanUpElementaryStreams(const SourceItem* entry)
             return false;
         };
     const ElementaryStreamCleanUp result =
-        ::CleanUpElementaryStreams(m_dlg.m_PswrightObj.GetOutputFile(), dvd, ownResult);
+        ::CleanUpElementaryStreams(m_win.GetPswright().GetOutputFile(), dvd, ownResult);
     if (result.failure.empty()) return;
     // Both files stay; the user learns which result did not take its final name.
     if (!m_strCleanUpFailure.empty()) m_strCleanUpFailure += "; ";
     m_strCleanUpFailure += result.failure;
-    m_dlg.SetDlgItemText(IDC_STATUSTEXT, result.failure);
+    MainWindow().SetDlgItemText(IDC_STATUSTEXT, result.failure);
 }
 
 // --- events and timers --------------------------------------------------------------------------
 
 void CConversionDriver::OnComplete(int format)
 {
-    switch (format) {
-        case 0:
-            OnCompleteRiffwright();
-            break;
-        case 1:
-        case 2:
-            OnCompletePswright();
-            break;
-        case 3:
-            OnCompleteAsfwright();
-            break;
-        default:
-            break;
+    if (const JobFamily* family = FamilyOf(format)) (this->*family->complete)();
+}
+
+bool CConversionDriver::TakeComplete()
+{
+    if (!m_bRunActive) return false;
+    if (m_nStartingEntry != -1) {
+        m_bCompleteDuringStart = true;
+        return false;
     }
+    return true;
 }
 
 void CConversionDriver::OnCompleteRiffwright()
 {
-    if (!m_bRunActive) return;
-    if (m_nStartingEntry != -1) {
-        m_bCompleteDuringStart = true;
-        return;
-    }
-    if (m_dlg.m_bStopRequested) {
+    if (!TakeComplete()) return;
+    if (m_win.IsStopRequested()) {
         EndStoppedRun();
         return;
     }
     m_bNextAviJobPending = true;
-    m_dlg.SetTimer(kNextAviJobTimer, kNextAviJobDelayMs);
+    MainWindow().SetTimer(kNextAviJobTimer, kNextAviJobDelayMs);
 }
 
 void CConversionDriver::OnCompletePswright()
 {
-    if (!m_bRunActive) return;
-    if (m_nStartingEntry != -1) {
-        m_bCompleteDuringStart = true;
-        return;
-    }
-    switch (theSettings.Main.OutputFormat) {
-        case 1:
-            StartNextMpegJob();
-            break;
-        case 2:
-            StartNextDiscJob();
-            break;
-        default:
-            break;
-    }
+    if (!TakeComplete()) return;
+    const int format = theSettings.Main.OutputFormat;
+    if (format == 1 || format == 2) StartNextJob(kFamilies[format]);
 }
 
 void CConversionDriver::OnStatusMessagePswright(const std::string& text)
 {
-    m_dlg.SetDlgItemText(IDC_STATUSTEXT, text);
+    MainWindow().SetDlgItemText(IDC_STATUSTEXT, text);
 }
 
 void CConversionDriver::OnCompleteAsfwright()
 {
-    if (!m_bRunActive) return;
-    if (m_nStartingEntry != -1) {
-        m_bCompleteDuringStart = true;
-        return;
-    }
+    if (!TakeComplete()) return;
     StartNextWmvJob();
 }
 
@@ -618,11 +586,11 @@ void CConversionDriver::OnEncoderError(LONG number, const std::string& text)
         // The posted Error of a start that was refused: its text is the better reason.
         const int refused = m_nRefusedEntry;
         m_nRefusedEntry = -1;
-        if (refused < 0 || refused >= static_cast<int>(m_dlg.m_SourceList.size())) return;
-        SourceItem& entry = m_dlg.m_SourceList[static_cast<size_t>(refused)];
+        if (refused < 0 || refused >= static_cast<int>(m_win.GetSourceItems().size())) return;
+        SourceItem& entry = m_win.GetSourceItems()[static_cast<size_t>(refused)];
         if (entry.nStatus != kStatusFailed) return;
         entry.strNote = reason;
-        m_list.SetItemStatus(refused, kStatusFailed);
+        m_win.SetItemStatus(refused, kStatusFailed);
         ShowSelectedEntryNote();
         return;
     }
@@ -637,7 +605,7 @@ bool CConversionDriver::OnTimer(UINT_PTR id)
         return true;
     }
     if (id == kNextAviJobTimer) {
-        m_dlg.KillTimer(kNextAviJobTimer);
+        MainWindow().KillTimer(kNextAviJobTimer);
         m_bNextAviJobPending = false;
         StartNextAviJob();
         return true;
@@ -647,32 +615,17 @@ bool CConversionDriver::OnTimer(UINT_PTR id)
 
 void CConversionDriver::ShowProgress()
 {
-    double position = 0, total = 0, elapsed = 0;
-    switch (m_dlg.m_nFormatIndex) {
-        case 0:
-            position = m_dlg.m_RiffwrightObj.GetProgress();
-            total = m_dlg.m_RiffwrightObj.GetDuration();
-            elapsed = m_dlg.m_RiffwrightObj.GetTimeElapsed();
-            break;
-        case 1:
-        case 2:
-            position = m_dlg.m_PswrightObj.GetProgress();
-            total = m_dlg.m_PswrightObj.GetDuration();
-            elapsed = m_dlg.m_PswrightObj.GetTimeElapsed();
-            break;
-        case 3:
-            position = m_dlg.m_AsfwrightObj.GetProgress();
-            total = m_dlg.m_AsfwrightObj.GetDuration();
-            elapsed = m_dlg.m_AsfwrightObj.GetTimeElapsed();
-            break;
-        default:
-            return;
-    }
+    const JobFamily* family = FamilyOf(m_win.GetFormatIndex());
+    if (!family) return;
+    CEncoderControl& encoder = family->encoder(m_win);
+    const double position = encoder.GetProgress();
+    const double total = encoder.GetDuration();
+    const double elapsed = encoder.GetTimeElapsed();
     const ProgressDisplay display = MakeProgressDisplay(position, total, elapsed);
-    if (display.setRange) m_dlg.m_Progress.SetRange32(0, display.rangeUpper);
-    m_dlg.m_Progress.SetPos(display.position);
-    m_dlg.SetDlgItemText(IDC_ELAPSED, display.elapsed);
-    m_dlg.m_Progress.SetWindowText(display.caption);
+    if (display.setRange) m_win.GetJobProgress().SetRange32(0, display.rangeUpper);
+    m_win.GetJobProgress().SetPos(display.position);
+    MainWindow().SetDlgItemText(IDC_ELAPSED, display.elapsed);
+    m_win.GetJobProgress().SetWindowText(display.caption);
     ShowListProgress(position, total, elapsed);
 }
 
@@ -680,9 +633,9 @@ void CConversionDriver::ShowListProgress(double position, double total, double e
 {
     ListProgressInput input;
     const int current = FirstEntryWithStatus(kStatusConverting);
-    for (size_t i = 0; i < m_dlg.m_SourceList.size() && i < m_inRun.size(); ++i) {
+    for (size_t i = 0; i < m_win.GetSourceItems().size() && i < m_inRun.size(); ++i) {
         if (!m_inRun[i]) continue;
-        const SourceItem& entry = m_dlg.m_SourceList[i];
+        const SourceItem& entry = m_win.GetSourceItems()[i];
         ListProgressEntry e;
         e.duration = entry.dDuration;
         e.finished = entry.nStatus == kStatusDone || entry.nStatus == kStatusFailed;
@@ -697,8 +650,8 @@ void CConversionDriver::ShowListProgress(double position, double total, double e
     input.jobElapsed = elapsed;
     input.runElapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStart).count();
     const ListProgressDisplay display = MakeListProgress(input, m_strTitle.empty() ? "Morvane" : m_strTitle);
-    m_dlg.m_ListProgress.SetPos(static_cast<int>(display.percent * 100));
-    m_dlg.m_ListProgress.SetWindowText(display.listCaption);
-    m_dlg.SetDlgItemText(IDC_JOBSPEED, display.speedText);
-    m_dlg.SetWindowText(display.title);
+    m_win.GetListProgress().SetPos(static_cast<int>(display.percent * 100));
+    m_win.GetListProgress().SetWindowText(display.listCaption);
+    MainWindow().SetDlgItemText(IDC_JOBSPEED, display.speedText);
+    MainWindow().SetWindowText(display.title);
 }

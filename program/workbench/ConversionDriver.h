@@ -14,11 +14,13 @@
 //                                          confirmed Stop → Stopping
 //   Stopping   1           1               the encoder's Complete → Idle
 //
-// Disc jobs (output format 2) are MPEG jobs that may be split into clips; their walk lives
-// in DiscJobs.cpp.
+// The four output formats differ only in what one table row says (JobFamily): which encoder
+// runs the job, how it is set up, what it is named, how a finished job is closed. One walk
+// reads the row of the run's format. Disc jobs (output format 2) are MPEG jobs that may be
+// split into clips; their part of the row lives in DiscJobs.cpp.
 //
-// Ownership: works on the main window's fields and encoder wrappers; the main window owns
-// this object and outlives it. Threads: user-interface thread: every command, timer tick and
+// Ownership: works on the main window through IConverterWindow; the main window owns this
+// object and outlives it. Threads: user-interface thread: every command, timer tick and
 // encoder event arrives there.
 #pragma once
 
@@ -28,15 +30,17 @@
 #include <vector>
 
 #include "ui/afxdefs.h"
+#include "workbench/DiscClips.h"
 #include "workbench/OutputNaming.h"
 #include "workbench/SourceItem.h"
 
-class CConverterDlg;
-class CSourceList;
+class CDialog;
+class CEncoderControl;
+class IConverterWindow;
 
 class CConversionDriver {
 public:
-    CConversionDriver(CConverterDlg& dlg, CSourceList& list) : m_dlg(dlg), m_list(list) {}
+    explicit CConversionDriver(IConverterWindow& window) : m_win(window) {}
     CConversionDriver(const CConversionDriver&) = delete;
     CConversionDriver& operator=(const CConversionDriver&) = delete;
 
@@ -58,8 +62,8 @@ public:
 
     // Switches the window between the running and the idle look.
     void SetConvertingState(bool on);
-    // Each walks the list once: closes the entry that was converting, starts the next waiting
-    // entry, or ends the run.
+    // Each walks the list once with its format's row: closes the entry that was converting,
+    // starts the next waiting entry, or ends the run.
     void StartNextAviJob();
     void StartNextMpegJob();
     void StartNextWmvJob();
@@ -103,6 +107,42 @@ public:
     static constexpr const char* kTextStartRefused = "The encoder could not start this job.";
 
 private:
+    // One output format's row of the job table, in format order: 0 AVI, 1 MPEG, 2 disc, 3 WMV.
+    // The hooks are plain functions so the table is constant data; a row states only where it
+    // differs from an AVI job.
+    struct JobFamily {
+        // The encoder control of the format's jobs.
+        CEncoderControl& (*encoder)(IConverterWindow& window) = nullptr;
+        // Calls on the encoder before it is given the source (the MPEG encoder's output mode).
+        void (*prepare)(IConverterWindow& window) = nullptr;
+        // The format panel's settings onto the encoder.
+        void (*setup)(IConverterWindow& window) = nullptr;
+        // StartConversion on the encoder (the MPEG encoder's result is of no use).
+        void (*start)(IConverterWindow& window) = nullptr;
+        // An entry's first job: its range of the source (null: all of it); disc jobs count the
+        // entry's clips here.
+        ClipRange (*firstRange)(CConversionDriver& driver, SourceItem& entry) = nullptr;
+        // An entry's first job: its output name (null: MakeOutputName).
+        std::string (*firstName)(const CConversionDriver& driver, const SourceItem& entry) = nullptr;
+        // The MPEG encoder takes its output name before its range.
+        bool rangeAfterOutput = false;
+        // The MPEG encoder: a finished job is stopped and its elementary streams cleaned up
+        // before the entry is marked done.
+        bool closesElementaryStreams = false;
+        // A finished job whose entry goes on (the next clip of a split disc job): starts it and
+        // returns true.
+        bool (*nextClip)(CConversionDriver& driver, int index) = nullptr;
+        // The format's Complete step.
+        void (CConversionDriver::*complete)() = nullptr;
+    };
+    static const JobFamily kFamilies[4];
+    // The row of output format `format`, or null for a number no encoder serves.
+    static const JobFamily* FamilyOf(int format);
+
+    // The walk of every format: see StartNextAviJob.
+    void StartNextJob(const JobFamily& family);
+    // Sets up and starts the first job of waiting entry `index`.
+    void StartEntryJob(const JobFamily& family, int index);
     // The first entry with `status`, or -1.
     int FirstEntryWithStatus(int status) const;
     void MarkEntry(int index, int status);
@@ -122,6 +162,9 @@ private:
     // An Error raised during the call, or a call that fails, is this job's failure: the entry
     // is marked failed instead. A Complete raised during the call is handled once it returns.
     void StartJob(int index, bool markConverting, const std::function<void()>& start);
+    // Whether an encoder's Complete moves the run on now: not outside a run, and not while a
+    // StartConversion is under way (it is then handled once that returns).
+    bool TakeComplete();
     // The Complete step of the format's encoder.
     void OnComplete(int format);
     // Timer 98: the encoder's position, total and elapsed time into the progress area.
@@ -129,17 +172,15 @@ private:
     // StopConversion on the encoder of a format (0 AVI, 1 and 2 MPEG, 3 WMV).
     void StopEncoder(int format);
 
-    // Disc jobs (DiscJobs.cpp). The split settings, read once per walk.
-    struct DiscSplitSettings {
-        int isSplitSize = 0;
-        int splitSizeVCD = 0;
-        int splitSizeDVD = 0;
-    };
-    void StartFirstDiscClip(int index, const DiscSplitSettings& split);
-    void StartNextDiscClip(int index, const DiscSplitSettings& split);
+    // Disc jobs (DiscJobs.cpp): the first clip's range (numbering the entry's clips), and the
+    // next clip of a split entry, started when the entry has one left.
+    static ClipRange FirstDiscClipRange(CConversionDriver& driver, SourceItem& entry);
+    static bool StartNextDiscClip(CConversionDriver& driver, int index);
 
-    CConverterDlg& m_dlg;
-    CSourceList& m_list;
+    // The main window as the framework's dialog: controls by id, timers, title.
+    CDialog& MainWindow() const;
+
+    IConverterWindow& m_win;
     // From Convert until the run ends; encoder events outside a run belong to no job.
     bool m_bRunActive = false;
     // Timer 97 runs: the AVI encoder has completed and its entry is still marked converting.

@@ -12,6 +12,7 @@ CConverterApp::CConverterApp() : CWinApp("Morvane") {}
 
 BOOL CConverterApp::InitInstance()
 {
+    // Also where the components' property pages get their frame (the window layer's).
     AfxEnableControlContainer();
     Enable3dControls();
     RegisterProgramResources();

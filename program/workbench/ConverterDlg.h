@@ -4,7 +4,7 @@
 //
 // Ownership: owns the source list, the panels and (through their control sites) the encoder
 // controls; the wrappers live as long as the window. The fields are the window's state that
-// the list, naming and conversion commands work on.
+// the list, naming and conversion commands work on, through IConverterWindow.
 // Threads: the user-interface thread; encoder events arrive on it through the event table.
 #pragma once
 
@@ -25,11 +25,12 @@
 #include "widgets/CaptionProgress.h"
 #include "widgets/IconButton.h"
 #include "workbench/ConversionDriver.h"
+#include "workbench/ConverterWindow.h"
 #include "workbench/MainWindowLayout.h"
 #include "workbench/SourceItem.h"
 #include "workbench/SourceList.h"
 
-class CConverterDlg : public CDialog {
+class CConverterDlg : public CDialog, public IConverterWindow {
     DECLARE_DYNAMIC(CConverterDlg)
 public:
     static constexpr UINT IDD = IDD_CONVERTER_DIALOG;
@@ -61,12 +62,37 @@ public:
 
     // The source list's commands and the conversion driver, working on the fields above.
     CSourceList m_SourceListCommands{*this};
-    CConversionDriver m_Driver{*this, m_SourceListCommands};
+    CConversionDriver m_Driver{*this};
 
     // The panel of format `index` (0 to 3), or null.
-    CDialog* GetPanel(int index);
+    CDialog* GetPanel(int index) override;
     // Hides every panel, shows panel `index`, makes it the format index and OutputFormat.
     void SelectFormat(int index);
+
+    // --- IConverterWindow: the fields above, for the driver, the list and the panels ------------
+    CDialog& GetMainWindow() override { return *this; }
+    std::vector<SourceItem>& GetSourceItems() override { return m_SourceList; }
+    CListCtrl& GetVideoList() override { return m_VideoList; }
+    const std::string& GetOutputPath() const override { return m_strOutputPath; }
+    void SetOutputPath(const std::string& folder) override { m_strOutputPath = folder; }
+    int GetFormatIndex() const override { return m_nFormatIndex; }
+    int GetSelectedIndex() const override { return m_nSelectedIndex; }
+    void SetSelectedIndex(int index) override { m_nSelectedIndex = index; }
+    bool IsConverting() const override { return m_bConverting != 0; }
+    void SetConverting(bool converting) override { m_bConverting = converting ? 1 : 0; }
+    bool IsStopRequested() const override { return m_bStopRequested != 0; }
+    void SetStopRequested(bool requested) override { m_bStopRequested = requested ? 1 : 0; }
+    CRiffwrightObj& GetRiffwright() override { return m_RiffwrightObj; }
+    CPswrightObj& GetPswright() override { return m_PswrightObj; }
+    CAsfwrightObj& GetAsfwright() override { return m_AsfwrightObj; }
+    CAviPanel& GetAviPanel() override { return m_AviPanel; }
+    CMpegPanel& GetMpegPanel() override { return m_MpegPanel; }
+    CDiscPanel& GetDiscPanel() override { return m_DiscPanel; }
+    CWmvPanel& GetWmvPanel() override { return m_WmvPanel; }
+    void SetItemStatus(int index, int status) override { m_SourceListCommands.SetItemStatus(index, status); }
+    void ShowSelectedEntryNote() override { m_Driver.ShowSelectedEntryNote(); }
+    CCaptionProgress& GetJobProgress() override { return m_Progress; }
+    CCaptionProgress& GetListProgress() override { return m_ListProgress; }
 
     // --- framework overrides ---------------------------------------------------------------
     BOOL OnInitDialog() override;

@@ -1,14 +1,17 @@
 #include "workbench/OutputFolder.h"
 
+#include "resources/resource.h"
 #include "settings/ConverterSettings.h"
+#include "ui/dialog.h"
 #include "ui/filedialog.h"
 #include "ui/msgbox.h"
-#include "workbench/ConverterDlg.h"
+#include "workbench/ConverterWindow.h"
 #include "workbench/SourceList.h"
 
-void BrowseOutputFolder(CConverterDlg& dlg)
+void BrowseOutputFolder(IConverterWindow& window)
 {
-    if (dlg.m_bConverting) {
+    CDialog& dlg = window.GetMainWindow();
+    if (window.IsConverting()) {
         AfxMessageBox(CSourceList::kMsgBusy);
         return;
     }
@@ -23,9 +26,9 @@ void BrowseOutputFolder(CConverterDlg& dlg)
         if (SHGetPathFromIDList(item.get(), path)) {
             std::string folder = path;
             if (folder.empty() || folder.back() != '/') folder += '/';
-            dlg.m_strOutputPath = folder;
+            window.SetOutputPath(folder);
             dlg.SetDlgItemText(IDC_OUTPUTPATH, folder);
         }
     }
-    theSettings.Main.OutputPath = dlg.m_strOutputPath.substr(0, ConverterSettings::kOutputPathCapacity);
+    theSettings.Main.OutputPath = window.GetOutputPath().substr(0, ConverterSettings::kOutputPathCapacity);
 }

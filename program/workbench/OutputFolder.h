@@ -3,11 +3,11 @@
 // Threads: user-interface thread.
 #pragma once
 
-class CConverterDlg;
+class IConverterWindow;
 
 // Shows the folder browser; a chosen folder (with a final "/") becomes the window's output
 // folder. Whether chosen or cancelled, the window's folder is then copied into OutputPath of
 // theSettings. Refused while a run is in progress.
-void BrowseOutputFolder(CConverterDlg& dlg);
+void BrowseOutputFolder(IConverterWindow& window);
 
 constexpr const char* kBrowseFolderTitle = "Select output videos folder";

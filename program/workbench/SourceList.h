@@ -5,8 +5,8 @@
 //   it is -1 exactly when the list is empty, and otherwise the index of an existing row.
 // Moving the list view's highlight with the keyboard does not change it.
 //
-// Ownership: works on the main window's fields (m_SourceList, m_VideoList, m_nSelectedIndex,
-// m_bConverting); the main window owns this object and outlives it.
+// Ownership: works on the main window's list, list view, selected index and converting state
+// through IConverterWindow; the main window owns this object and outlives it.
 // Threads: user-interface thread.
 #pragma once
 
@@ -16,11 +16,11 @@
 #include "resources/resource.h"
 #include "ui/afxdefs.h"
 
-class CConverterDlg;
+class IConverterWindow;
 
 class CSourceList {
 public:
-    explicit CSourceList(CConverterDlg& dlg) : m_dlg(dlg) {}
+    explicit CSourceList(IConverterWindow& window) : m_win(window) {}
     CSourceList(const CSourceList&) = delete;
     CSourceList& operator=(const CSourceList&) = delete;
 
@@ -86,5 +86,5 @@ private:
     // Moves entry `from` to the place of its neighbour `to` (from ± 1).
     void MoveEntry(int from, int to);
 
-    CConverterDlg& m_dlg;
+    IConverterWindow& m_win;
 };

@@ -10,15 +10,6 @@
 
 namespace {
 
-constexpr LONG kIconPixels = 32;
-constexpr DWORD kPersistVersion = 0x0300;
-constexpr ULONG kPersistSize = 12;  // version, _cx, _cy
-constexpr const char16_t* kContentsStream = u"Contents";
-
-// Registered as MiscStatus\1: recompose on resize, can't link inside, inside out, activate
-// when visible, invisible at run time, set client site first.
-constexpr DWORD kMiscStatusContent = 0x1 | 0x10 | 0x80 | 0x100 | 0x400 | 0x20000;
-
 // A never-set string reads as "", not as an absent one.
 HRESULT CopyOut(const BSTR& value, BSTR* out)
 {
@@ -26,38 +17,9 @@ HRESULT CopyOut(const BSTR& value, BSTR* out)
     return S_OK;
 }
 
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-HRESULT ReadExactly(IStream* stream, uint8_t* buffer, ULONG size)
-{
-    ULONG read = 0;
-    HRESULT hr = stream->Read(buffer, size, &read);
-    if (FAILED(hr)) return hr;
-    return read == size ? S_OK : STG_E_READFAULT;
-}
-
-LONG ScreenDpi(int index)
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, index);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
 }  // namespace
 
-RiffwrightObj::RiffwrightObj() : m_pEngine(std::make_unique<CConversionEngine>(this))
-{
-    m_hIcon = LoadIconResource(IDI_RIFFWRIGHT);
-}
+RiffwrightObj::RiffwrightObj() : m_pEngine(std::make_unique<CConversionEngine>(this)) {}
 
 RiffwrightObj::~RiffwrightObj()
 {
@@ -77,35 +39,25 @@ const TypeLibInfo* RiffwrightObj::TypeLibrary()
 {
     return &RiffwrightTypeLib();
 }
+const CoClassInfo& RiffwrightObj::ClassInfo()
+{
+    return RiffwrightCoClass();
+}
+const CanvasImage* RiffwrightObj::Icon()
+{
+    return LoadIconResource(IDI_RIFFWRIGHT);
+}
 
 HRESULT RiffwrightObj::FinalConstruct()
 {
-    m_cpPropertyNotify.emplace(ControllingUnknown(), IPropertyNotifySink::iid);
-    m_cpEvents.emplace(ControllingUnknown(), DIID__IRiffwrightObjEvents);
-
-    m_sizeExtent.cx = PixelsToHimetric(kIconPixels, ScreenDpi(LOGPIXELSX));
-    m_sizeExtent.cy = PixelsToHimetric(kIconPixels, ScreenDpi(LOGPIXELSY));
-    m_sizeNatural = m_sizeExtent;
-    SIZEL extent = m_sizeExtent;
-    SetExtent(DVASPECT_CONTENT, &extent);
-    m_bAutoSize = true;
-    m_rcPos.right = m_rcPos.left + kIconPixels;
-    m_rcPos.bottom = m_rcPos.top + kIconPixels;
-    return S_OK;
+    return StockFinalConstruct(ScreenPixelsToHimetric(kSizePixels));
 }
 
 void* RiffwrightObj::GetInterface(REFIID riid)
 {
     if (riid == IID_IUnknown || riid == IID_IRiffwrightObj || riid == IID_IDispatch)
         return InterfaceCast<IRiffwrightObj>(this);
-    if (riid == IViewObject::iid) return InterfaceCast<IViewObject>(this);
-    if (riid == IOleObject::iid) return InterfaceCast<IOleObject>(this);
-    if (riid == IPersistStreamInit::iid || riid == IPersist::iid) return InterfaceCast<IPersistStreamInit>(this);
-    if (riid == IConnectionPointContainer::iid) return InterfaceCast<IConnectionPointContainer>(this);
-    if (riid == IPersistStorage::iid) return InterfaceCast<IPersistStorage>(this);
-    if (riid == IProvideClassInfo::iid || riid == IProvideClassInfo2::iid)
-        return InterfaceCast<IProvideClassInfo2>(this);
-    return nullptr;
+    return StockInterface(riid);
 }
 
 // --- conversion ---
@@ -373,13 +325,6 @@ HRESULT RiffwrightObj::ShowCodecConfigBox(LONG HwndParent, const BSTR& CodecGuid
 
 // --- events ---
 
-void RiffwrightObj::FireEvent(DISPID id, std::vector<VARIANT> args)
-{
-    // A sink may drop the host's last reference while we walk the sinks.
-    ComPtr<IUnknown> keepAlive(ControllingUnknown());
-    m_cpEvents->FireEvent(id, std::move(args));
-}
-
 void RiffwrightObj::Fire_AboutToRun()
 {
     FireEvent(DISPID_AboutToRun, {});
@@ -395,194 +340,4 @@ void RiffwrightObj::Fire_Error(LONG errorNumber, const BSTR& errorMessage)
     args.push_back(VARIANT::I4(errorNumber));
     args.push_back(VARIANT::Str(errorMessage));
     FireEvent(DISPID_Error, std::move(args));
-}
-
-std::vector<ConnectionPoint*> RiffwrightObj::ConnectionPoints()
-{
-    return {&*m_cpPropertyNotify, &*m_cpEvents};
-}
-
-HRESULT RiffwrightObj::EnumConnectionPoints(IEnumConnectionPoints** out)
-{
-    return EnumConnectionPointsOf(ConnectionPoints(), out);
-}
-
-HRESULT RiffwrightObj::FindConnectionPoint(REFIID riid, IConnectionPoint** out)
-{
-    return FindConnectionPointIn(ConnectionPoints(), riid, out);
-}
-
-// --- class information ---
-
-HRESULT RiffwrightObj::GetClassInfo(ITypeInfo** out)
-{
-    if (!out) return E_POINTER;
-    return CreateTypeInfo(&RiffwrightCoClass(), &RiffwrightTypeLib(), out);
-}
-
-HRESULT RiffwrightObj::GetGUID(DWORD kind, GUID* out)
-{
-    if (!out) return E_POINTER;
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
-        *out = GUID_NULL;
-        return E_INVALIDARG;
-    }
-    *out = DIID__IRiffwrightObjEvents;
-    return S_OK;
-}
-
-// --- view and OLE object ---
-
-HRESULT RiffwrightObj::Draw(DWORD aspect, ICanvas* canvas, const RECT* bounds)
-{
-    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-    if (!canvas || !bounds) return E_POINTER;
-    if (m_hIcon) canvas->DrawImage(bounds->left, bounds->top, *m_hIcon);
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::SetClientSite(IOleClientSite* site)
-{
-    m_spClientSite = site;
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::GetClientSite(IOleClientSite** out)
-{
-    return m_spClientSite.CopyTo(out);
-}
-
-// Auto-size: the control keeps its own extent; asking for exactly that one succeeds.
-HRESULT RiffwrightObj::SetExtent(DWORD aspect, SIZEL* size)
-{
-    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-    if (!size) return E_POINTER;
-    if (m_bAutoSize) return size->cx == m_sizeExtent.cx && size->cy == m_sizeExtent.cy ? S_OK : E_FAIL;
-    if (size->cx != m_sizeExtent.cx || size->cy != m_sizeExtent.cy) m_bRequiresSave = true;
-    m_sizeExtent = *size;
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::GetExtent(DWORD aspect, SIZEL* size)
-{
-    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-    if (!size) return E_POINTER;
-    *size = m_sizeExtent;
-    return S_OK;
-}
-
-// As registered under MiscStatus: the content aspect's flags, 0 for any other aspect.
-HRESULT RiffwrightObj::GetMiscStatus(DWORD aspect, DWORD* status)
-{
-    if (!status) return E_POINTER;
-    *status = aspect == DVASPECT_CONTENT ? kMiscStatusContent : 0;
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::Close(DWORD)
-{
-    return S_OK;
-}
-
-// --- persistence: version 0x0300, then "_cx" and "_cy", little-endian ---
-
-HRESULT RiffwrightObj::GetClassID(CLSID* out)
-{
-    if (!out) return E_POINTER;
-    *out = CLSID_Riffwright;
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::IsDirty()
-{
-    return m_bRequiresSave ? S_OK : S_FALSE;
-}
-
-HRESULT RiffwrightObj::SaveState(IStream* stream)
-{
-    if (!stream) return E_POINTER;
-    uint8_t bytes[kPersistSize];
-    PutLE32(bytes, kPersistVersion);
-    PutLE32(bytes + 4, static_cast<uint32_t>(m_sizeExtent.cx));
-    PutLE32(bytes + 8, static_cast<uint32_t>(m_sizeExtent.cy));
-    ULONG written = 0;
-    HRESULT hr = stream->Write(bytes, kPersistSize, &written);
-    if (FAILED(hr)) return hr;
-    return written == kPersistSize ? S_OK : E_FAIL;
-}
-
-// A state written by a later version is refused, as is a truncated one; either leaves the
-// extent as it was.
-HRESULT RiffwrightObj::LoadState(IStream* stream)
-{
-    if (!stream) return E_POINTER;
-    uint8_t version[4];
-    HRESULT hr = ReadExactly(stream, version, sizeof version);
-    if (FAILED(hr)) return hr;
-    if (GetLE32(version) > kPersistVersion) return E_FAIL;
-    uint8_t extent[8];
-    hr = ReadExactly(stream, extent, sizeof extent);
-    if (FAILED(hr)) return hr;
-    m_sizeExtent.cx = static_cast<LONG>(GetLE32(extent));
-    m_sizeExtent.cy = static_cast<LONG>(GetLE32(extent + 4));
-    m_bRequiresSave = false;
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::Load(IStream* stream)
-{
-    return LoadState(stream);
-}
-
-HRESULT RiffwrightObj::Save(IStream* stream, BOOL clearDirty)
-{
-    HRESULT hr = SaveState(stream);
-    if (SUCCEEDED(hr) && clearDirty) m_bRequiresSave = false;
-    return hr;
-}
-
-HRESULT RiffwrightObj::GetSizeMax(ULONGLONG* size)
-{
-    if (!size) return E_POINTER;
-    *size = kPersistSize;
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::InitNew()
-{
-    return S_OK;
-}
-
-HRESULT RiffwrightObj::InitNew(IStorage* storage)
-{
-    return storage ? S_OK : E_POINTER;
-}
-
-HRESULT RiffwrightObj::Load(IStorage* storage)
-{
-    if (!storage) return E_POINTER;
-    ComPtr<IStream> stream;
-    HRESULT hr = storage->OpenStream(kContentsStream, stream.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    return LoadState(stream.Get());
-}
-
-HRESULT RiffwrightObj::Save(IStorage* storage, BOOL)
-{
-    if (!storage) return E_POINTER;
-    ComPtr<IStream> stream;
-    HRESULT hr = storage->CreateStream(kContentsStream, stream.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    hr = SaveState(stream.Get());
-    if (SUCCEEDED(hr)) m_bRequiresSave = false;
-    return hr;
-}
-
-HRESULT RiffwrightObj::SaveCompleted(IStorage*)
-{
-    return S_OK;
-}
-HRESULT RiffwrightObj::HandsOffStorage()
-{
-    return S_OK;
 }

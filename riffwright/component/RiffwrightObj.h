@@ -4,8 +4,9 @@
 // its icon and is invisible at run time.
 //
 // Ownership: made by its class factory as ComObject<RiffwrightObj> (aggregatable); owns one
-// CConversionEngine, created with it and destroyed first when it goes, and its two
-// connection points, which count on the control's identity. Codec objects it hands out view
+// CConversionEngine, created with it and destroyed first when it goes, and (through the stock
+// control base, com/stock_control.h) its two connection points, which count on the control's
+// identity. Codec objects it hands out view
 // entries of the engine's catalogue.
 // Threads: apartment model; every call and every event on the thread that created it.
 #pragma once
@@ -13,21 +14,15 @@
 #include <memory>
 #include <optional>
 
-#include "com/connection.h"
-#include "com/control.h"
-#include "com/stream.h"
+#include "com/stock_control.h"
 #include "component/interfaces.h"
 
 class CConversionEngine;
 
-class RiffwrightObj : public ComObjectRoot,
-                      public DispatchImpl<IRiffwrightObj, RiffwrightObj>,
-                      public IViewObject,
-                      public IOleObject,
-                      public IPersistStreamInit,
-                      public IConnectionPointContainer,
-                      public IPersistStorage,
-                      public IProvideClassInfo2 {
+class RiffwrightObj
+    : public ComObjectRoot,
+      public DispatchImpl<IRiffwrightObj, RiffwrightObj>,
+      public StockControl<RiffwrightObj, StockControlOptions{.persistStorage = true, .propertyNotifyPoint = true}> {
 public:
     RiffwrightObj();
     ~RiffwrightObj();
@@ -35,6 +30,8 @@ public:
     static ComModule& Module();
     static const InterfaceInfo& DispatchTable();
     static const TypeLibInfo* TypeLibrary();
+    static const CoClassInfo& ClassInfo();
+    static const CanvasImage* Icon();  // the module's icon resource
     HRESULT FinalConstruct();
     void* GetInterface(REFIID riid);
 
@@ -76,38 +73,6 @@ public:
     HRESULT get_Duration(double* pVal) override;
     HRESULT get_Progress(double* pVal) override;
 
-    // IViewObject: the icon at the top-left corner of `bounds`.
-    HRESULT Draw(DWORD aspect, ICanvas* canvas, const RECT* bounds) override;
-
-    // IOleObject
-    HRESULT SetClientSite(IOleClientSite* site) override;
-    HRESULT GetClientSite(IOleClientSite** out) override;
-    HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
-    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
-    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
-    HRESULT Close(DWORD saveOption) override;
-
-    // IPersist, IPersistStreamInit and IPersistStorage: the 12-byte state.
-    HRESULT GetClassID(CLSID* out) override;
-    HRESULT IsDirty() override;
-    HRESULT Load(IStream* stream) override;
-    HRESULT Save(IStream* stream, BOOL clearDirty) override;
-    HRESULT GetSizeMax(ULONGLONG* size) override;
-    HRESULT InitNew() override;
-    HRESULT InitNew(IStorage* storage) override;
-    HRESULT Load(IStorage* storage) override;
-    HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
-    HRESULT SaveCompleted(IStorage* storage) override;
-    HRESULT HandsOffStorage() override;
-
-    // IConnectionPointContainer: IPropertyNotifySink and _IRiffwrightObjEvents.
-    HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
-    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** out) override;
-
-    // IProvideClassInfo2
-    HRESULT GetClassInfo(ITypeInfo** out) override;
-    HRESULT GetGUID(DWORD kind, GUID* out) override;
-
     // For the engine, on the apartment thread: the three events, and the start stamp that
     // TimeElapsed counts from.
     void Fire_AboutToRun();
@@ -117,10 +82,6 @@ public:
 
 private:
     HRESULT MakeCodecView(EnumMediaCategory category, LONG index, IAVICodec** out);
-    void FireEvent(DISPID id, std::vector<VARIANT> args);
-    HRESULT SaveState(IStream* stream);
-    HRESULT LoadState(IStream* stream);
-    std::vector<ConnectionPoint*> ConnectionPoints();
 
     BSTR m_bstrSourceFile;
     BSTR m_bstrOutputFile;
@@ -128,16 +89,5 @@ private:
     BSTR m_bstrAudioCodec;
     LONG m_tStart = 0;  // wall-clock seconds; 0: never started
     double m_dLastProgress = 0.0;
-    const CanvasImage* m_hIcon = nullptr;  // the module's icon resource, not owned
     std::unique_ptr<CConversionEngine> m_pEngine;
-
-    // Control state: extents in HIMETRIC, position in pixels.
-    SIZEL m_sizeExtent;
-    SIZEL m_sizeNatural;
-    bool m_bAutoSize = false;
-    RECT m_rcPos;
-    bool m_bRequiresSave = false;
-    ComPtr<IOleClientSite> m_spClientSite;
-    std::optional<ConnectionPoint> m_cpPropertyNotify;  // made once the identity exists
-    std::optional<ConnectionPoint> m_cpEvents;
 };

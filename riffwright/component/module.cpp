@@ -1,19 +1,32 @@
+// Riffwright.dll's module and entry points: they hand out the class factories of the control
+// and the codec object and register, nothing else.
 #include "component/module.h"
 
-#include "com/module.h"
+#include <string_view>
+
+#include "AVICodec_rgs.h"
+#include "RiffwrightObj_rgs.h"
+#include "com/server_module.h"
+#include "component/AVICodec.h"
+#include "component/RiffwrightObj.h"
+#include "component/identities.h"
+#include "component/typeinfo.h"
 
 namespace {
-const char g_moduleAnchor = 0;  // any static of this library finds it
+
+ServerModule& RiffwrightServer()
+{
+    static ServerModule server(
+        {{CLSID_Riffwright, &ServerFactoryOf<RiffwrightObj>}, {CLSID_AVICodec, &ServerFactoryOf<AVICodec>}},
+        {{kRiffwrightObjRgs, kAVICodecRgs}, {}, &RiffwrightTypeLib()}, kRiffwrightObjRgs);
+    return server;
 }
+
+}  // namespace
 
 ComModule& RiffwrightModule()
 {
-    static ComModule module;
-    return module;
+    return RiffwrightServer().Lock();
 }
 
-std::string RiffwrightModulePath()
-{
-    HMODULE self = ModuleFromAddress(&g_moduleAnchor);
-    return self ? ModulePath(self) : std::string();
-}
+MORVANE_SERVER_EXPORTS(RiffwrightServer())

@@ -5,7 +5,7 @@
 #include "engine/ConversionEngine.h"
 #include "media/avi/capture.h"
 #include "media/graph/graph.h"
-#include "media/source/source_reader.h"
+#include "media/source/source_probe.h"
 #include "media/timeline/timeline.h"
 #include "win/files.h"
 

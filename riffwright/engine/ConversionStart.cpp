@@ -9,7 +9,7 @@
 #include "engine/ConversionRules.h"
 #include "media/avi/capture.h"
 #include "media/graph/graph.h"
-#include "media/source/source_reader.h"
+#include "media/source/source_probe.h"
 #include "media/timeline/timeline.h"
 #include "win/files.h"
 

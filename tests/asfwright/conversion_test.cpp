@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "asfwright_host.h"
+#include "common/file_size_limit.h"
 #include "common/tempdir.h"
 #include "win/owned_files.h"
 
@@ -26,31 +27,31 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "morvane-asf-media-XXXXXX").string();
         if (mkdtemp(pattern.data())) m_dir = pattern;
         clip = m_dir + "/clip.wmv";
-        CommandResult made = RunCommand({"ffmpeg",
-                                         "-nostdin",
-                                         "-v",
-                                         "error",
-                                         "-y",
-                                         "-f",
-                                         "lavfi",
-                                         "-i",
-                                         "testsrc2=size=640x480:rate=30:duration=4,noise=alls=20:allf=t",
-                                         "-f",
-                                         "lavfi",
-                                         "-i",
-                                         "sine=frequency=440:sample_rate=44100:duration=4",
-                                         "-ac",
-                                         "2",
-                                         "-c:v",
-                                         "wmv2",
-                                         "-q:v",
-                                         "2",
-                                         "-c:a",
-                                         "wmav2",
-                                         "-b:a",
-                                         "128k",
-                                         clip});
-        ok = made.status == 0;
+        testkit::RunResult made = testkit::Run({testkit::kFfmpeg,
+                                                "-nostdin",
+                                                "-v",
+                                                "error",
+                                                "-y",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "testsrc2=size=640x480:rate=30:duration=4,noise=alls=20:allf=t",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "sine=frequency=440:sample_rate=44100:duration=4",
+                                                "-ac",
+                                                "2",
+                                                "-c:v",
+                                                "wmv2",
+                                                "-q:v",
+                                                "2",
+                                                "-c:a",
+                                                "wmav2",
+                                                "-b:a",
+                                                "128k",
+                                                clip});
+        ok = made.exitCode == 0;
     }
     ~GeneratedMedia()
     {
@@ -223,46 +224,46 @@ TEST_P(ConvertsToReadableWmv, WithTheProfilesCodecsSizeRateAndBitrates)
 
     double duration = ProbeDuration(output);
     EXPECT_NEAR(duration, c.duration, 0.25);
-    std::map<std::string, std::string> video = ProbeStream(output, "v");
-    std::map<std::string, std::string> audio = ProbeStream(output, "a");
+    const StreamFacts video = ProbeStream(output, "v");
+    const StreamFacts audio = ProbeStream(output, "a");
     if (e.videoCodec) {
-        ASSERT_FALSE(video.empty()) << "no video stream";
-        EXPECT_EQ(video["codec_name"], e.videoCodec);
-        EXPECT_EQ(std::atoi(video["width"].c_str()), e.width);
-        EXPECT_EQ(std::atoi(video["height"].c_str()), e.height);
+        ASSERT_TRUE(video.info.present) << "no video stream";
+        EXPECT_EQ(video.info.codec, e.videoCodec);
+        EXPECT_EQ(video.info.width, e.width);
+        EXPECT_EQ(video.info.height, e.height);
         // One picture per frame period of the range (a repeated or dropped frame still counts once).
-        double frames = std::atof(video["packets"].c_str());
+        double frames = double(video.packets);
         EXPECT_NEAR(frames, e.frameRate * c.duration, 2.0 + 0.02 * e.frameRate * c.duration);
         if (e.videoKbps) {
-            double kbps = std::atof(video["packet_bytes"].c_str()) * 8 / c.duration / 1000;
+            double kbps = double(video.packetBytes) * 8 / c.duration / 1000;
             // The rate control keeps a one-second buffer; short clips miss by the first key frame.
             EXPECT_LE(kbps, e.videoKbps * 1.25) << "video bitrate";
             EXPECT_GE(kbps, e.videoKbps * 0.7) << "video bitrate";
         }
         if (std::string(e.videoCodec) == "rawvideo") {
-            EXPECT_EQ(video["codec_tag_string"], "I420");
+            EXPECT_EQ(video.info.tag, "I420");
         }
     } else {
-        EXPECT_TRUE(video.empty()) << "a video stream the source does not have";
+        EXPECT_FALSE(video.info.present) << "a video stream the source does not have";
     }
     if (e.audioCodec) {
-        ASSERT_FALSE(audio.empty()) << "no audio stream";
-        EXPECT_EQ(audio["codec_name"], e.audioCodec);
-        EXPECT_EQ(std::atoi(audio["sample_rate"].c_str()), e.sampleRate);
-        EXPECT_EQ(std::atoi(audio["channels"].c_str()), e.channels);
-        double kbps = std::atof(audio["packet_bytes"].c_str()) * 8 / c.duration / 1000;
+        ASSERT_TRUE(audio.info.present) << "no audio stream";
+        EXPECT_EQ(audio.info.codec, e.audioCodec);
+        EXPECT_EQ(audio.info.sampleRate, e.sampleRate);
+        EXPECT_EQ(audio.info.channels, e.channels);
+        double kbps = double(audio.packetBytes) * 8 / c.duration / 1000;
         EXPECT_NEAR(kbps, e.audioKbps, e.audioKbps * 0.1) << "audio bitrate";
     } else {
-        EXPECT_TRUE(audio.empty()) << "an audio stream the source does not have";
+        EXPECT_FALSE(audio.info.present) << "an audio stream the source does not have";
     }
 
-    CommandResult discovered = RunCommand({"gst-discoverer-1.0", output});
-    ASSERT_NE(discovered.status, -1) << "gst-discoverer-1.0 is not installed (scripts/deps)";
-    EXPECT_EQ(discovered.status, 0) << discovered.output;
-    EXPECT_NE(discovered.output.find("Advanced Streaming Format"), std::string::npos) << discovered.output;
-    EXPECT_EQ(discovered.output.find("error"), std::string::npos) << discovered.output;
-    EXPECT_EQ(discovered.output.find("video #") != std::string::npos, e.videoCodec != nullptr) << discovered.output;
-    EXPECT_EQ(discovered.output.find("audio #") != std::string::npos, e.audioCodec != nullptr) << discovered.output;
+    testkit::RunResult discovered = testkit::Run({testkit::kGstDiscoverer, output});
+    ASSERT_TRUE(discovered.started) << "gst-discoverer-1.0 is not installed (scripts/deps)";
+    EXPECT_EQ(discovered.exitCode, 0) << discovered.out;
+    EXPECT_NE(discovered.out.find("Advanced Streaming Format"), std::string::npos) << discovered.out;
+    EXPECT_EQ(discovered.out.find("error"), std::string::npos) << discovered.out;
+    EXPECT_EQ(discovered.out.find("video #") != std::string::npos, e.videoCodec != nullptr) << discovered.out;
+    EXPECT_EQ(discovered.out.find("audio #") != std::string::npos, e.audioCodec != nullptr) << discovered.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ConvertsToReadableWmv, testing::ValuesIn(kCases),
@@ -349,28 +350,7 @@ TEST_F(AsfwrightConversion, TheOutputMayNotBeTheSourceNorInAMissingFolder)
     EXPECT_EQ(std::filesystem::file_size(copy), size) << "the source was touched";
 }
 
-// Files this process writes may not grow beyond `bytes` while it lives: a write past that
-// fails with EFBIG, as on a full disk. The signal the kernel sends with it is ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using testkit::FileSizeLimit;
 
 TEST_F(AsfwrightConversion, AFailureWhileRunningRaisesErrorThenCompleteAndKeepsTheOldFile)
 {
@@ -426,7 +406,7 @@ TEST_F(AsfwrightConversion, StopClosesAReadableFileAndCompletesBeforeItReturns)
     double written = ProbeDuration(output);
     EXPECT_GT(written, 0.0) << "the stopped file is not readable";
     EXPECT_LT(written, total);
-    EXPECT_EQ(RunCommand({"gst-discoverer-1.0", output}).status, 0);
+    EXPECT_EQ(testkit::Run({testkit::kGstDiscoverer, output}).exitCode, 0);
     // Stopping again, with no job, raises nothing.
     ASSERT_EQ(control.Call(kStopConversion), S_OK);
     EXPECT_EQ(control.recorder.Ids().size(), 2u);
@@ -533,9 +513,9 @@ TEST_F(AsfwrightConversion, APlaylistConvertsItsFirstEntry)
     // the pictures end with the clip's, not with its sound.
     const double length = GetReal(control.Get(), kDuration);
     EXPECT_NEAR(length, 1.6, 0.15);
-    std::map<std::string, std::string> video = ProbeStream(output, "v");
-    EXPECT_EQ(video["codec_name"], "wmv2");
-    EXPECT_NEAR(std::atof(video["packets"].c_str()), 1.5 * 10, 1);
+    const StreamFacts video = ProbeStream(output, "v");
+    EXPECT_EQ(video.info.codec, "wmv2");
+    EXPECT_NEAR(double(video.packets), 1.5 * 10, 1);
 }
 
 }  // namespace

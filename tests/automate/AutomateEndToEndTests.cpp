@@ -1,72 +1,30 @@
 // The built automate binary against the test component (and Riffwright when it is built):
 // exact output lines and exit codes. Each run gets its own temporary directory and registry.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/process.h"
 #include "common/tempdir.h"
 #ifdef RIFFWRIGHT_PATH
 #include "media/devices/compressor_catalog.h"
 #endif
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using testkit::RunResult;
 
-std::string ReadFile(const std::string& path)
+// Runs automate on a fixed argument vector (no shell); the environment, and so
+// MORVANE_REGISTRY, is the test's.
+RunResult RunAutomate(const TempDir& /*dir*/, const std::vector<std::string>& args)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs automate on a fixed argument vector (no shell), its output kept in files of `dir`;
-// the environment, and so MORVANE_REGISTRY, is the test's.
-RunResult RunAutomate(const TempDir& dir, const std::vector<std::string>& args)
-{
-    const std::string outPath = dir.File("stdout.txt");
-    const std::string errPath = dir.File("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    std::vector<std::string> argvStrings = {AUTOMATE_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    RunResult result;
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, AUTOMATE_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << AUTOMATE_PATH << ": " << rc;
-        return result;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    std::vector<std::string> argv = {AUTOMATE_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult result = testkit::Run(argv);
+    if (!result.started) ADD_FAILURE() << "cannot start " << AUTOMATE_PATH << ": " << result.err;
+    EXPECT_FALSE(result.timedOut) << AUTOMATE_PATH << " " << result.Describe();
     return result;
 }
 
@@ -305,6 +263,19 @@ TEST(AutomateCommand, RiffwrightListsTheCompressorsAndFindsTheSpecialOnes)
     EXPECT_EQ(r.out, "CodecCount = " + std::to_string(audio) + "\n" + "CodecCount = " + std::to_string(video) + "\n" +
                          "out[1] = \"@device:cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\\\85MPEG Layer-3\"\n"
                          "out[1] = \"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\\\divx\"\n");
+}
+
+// This host draws no windows and so installs no property frame: a codec dialog asked for
+// shows nothing, and the run goes on.
+TEST(AutomateCommand, RiffwrightsCodecDialogsInAHostWithoutFrames)
+{
+    TempDir dir;
+    const std::string divx = "\"@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\\\divx\"";
+    RunResult r = RunAutomate(
+        dir, {"--register", RIFFWRIGHT_PATH, "Riffwright.RiffwrightObj", "call", "ShowCodecConfigBox(0, " + divx + ")",
+              "call", "ShowCodecAboutBox(0, " + divx + ")", "get", "CodecCount(1)"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "CodecCount = 0\n");
 }
 #endif
 

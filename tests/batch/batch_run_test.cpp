@@ -2,15 +2,11 @@
 // the names (the table the program's naming tests use too), numbering on a second run, Ctrl-C,
 // several files at once in every format, and a batch spread by GNU parallel. Outputs are read
 // by ffprobe and decoded whole by the ffmpeg command line, never by our own code.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -18,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/ffprobe.h"
+#include "common/media.h"
 #include "common/naming_cases.h"
 #include "common/tempdir.h"
-#include "conversion/media_tools.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +29,7 @@ struct Result {
     std::string err;
 };
 
-std::string Fixture(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "") + "/" + name;
-}
+using testkit::FixturePath;
 
 class BatchRun : public testing::Test {
 protected:
@@ -59,7 +52,7 @@ protected:
     std::string Source(const std::string& fixture, const std::string& name)
     {
         const std::string path = m_dir.File("src/" + name);
-        fs::copy_file(Fixture(fixture), path, fs::copy_options::overwrite_existing);
+        fs::copy_file(FixturePath(fixture), path, fs::copy_options::overwrite_existing);
         return path;
     }
 
@@ -73,7 +66,7 @@ protected:
 
     Result Run(const std::vector<std::string>& argv)
     {
-        media_tools::ToolResult r = media_tools::Run(argv, m_dir.Path().string());
+        testkit::RunResult r = testkit::Run(argv);
         return {r.exitCode, r.out, r.err};
     }
 
@@ -88,10 +81,7 @@ protected:
     void ExpectDecodesCleanly(const std::string& path)
     {
         SCOPED_TRACE(path);
-        media_tools::ToolResult r = media_tools::Run(
-            {FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, m_dir.Path().string());
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(testkit::DecodeErrors(path), "");
         EXPECT_GT(fs::file_size(path), 0u);
     }
 
@@ -179,7 +169,7 @@ TEST_F(BatchRun, JsonLinesTellEveryFilesStory)
     for (const std::string& line : Lines(r.out)) {
         SCOPED_TRACE(line);
         // Each line is a JSON object on its own.
-        ASSERT_EQ(media_tools::Json::Parse(line).kind, media_tools::Json::kObject);
+        ASSERT_EQ(testkit::Json::Parse(line).kind, testkit::Json::kObject);
         std::smatch m;
         if (std::regex_match(line, m, start)) {
             EXPECT_EQ(m[1], "\"" + good + "\"");
@@ -282,48 +272,32 @@ TEST_F(BatchRun, CtrlCStopsTheRunningJobsAndRemovesWhatTheyWrote)
     std::vector<std::string> argv = Command({"--format", "dvd", "--json", "--jobs", "2"});
     for (int i = 0; i < 4; ++i) argv.push_back(Source("long-60s.wmv", "m" + std::to_string(i) + ".wmv"));
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, m_dir.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    testkit::Child child(argv, {.stderrPath = m_dir.File("stderr.txt")});
+    ASSERT_TRUE(child.Started()) << child.StartError();
 
     // Ctrl-C once a job has started and written something.
-    std::string out;
-    char buffer[4096];
-    bool interrupted = false;
+    const bool interrupted =
+        child.ReadUntil([](const std::string& out) { return out.find("\"event\":\"start\"") != std::string::npos; },
+                        std::chrono::seconds(120));
     bool partial = false;
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        out.append(buffer, size_t(n));
-        if (interrupted || out.find("\"event\":\"start\"") == std::string::npos) continue;
+    if (interrupted) {
         for (int wait = 0; wait < 500 && !partial; ++wait) {
             partial = !FilesIn(Out()).empty();
             if (!partial) usleep(10000);
         }
-        kill(pid, SIGINT);
-        interrupted = true;
+        child.Signal(SIGINT);
     }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(interrupted);
+    const testkit::RunResult r = child.Wait();
+    const std::string& out = r.out;
+    ASSERT_TRUE(interrupted) << "no job started: " << out;
     EXPECT_TRUE(partial) << "nothing was written before the stop";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130) << out;
+    ASSERT_TRUE(r.started && !r.timedOut && r.signal == 0) << r.Describe();
+    EXPECT_EQ(r.exitCode, 130) << out;
 
     // What stays is exactly what finished before the stop, whole.
     std::set<std::string> finished;
     for (const std::string& line : Lines(out)) {
-        media_tools::Json event = media_tools::Json::Parse(line);
+        testkit::Json event = testkit::Json::Parse(line);
         if (event["event"].text != "done") continue;
         const std::string m2v = fs::path(event["output"].text).filename().string();
         finished.insert(m2v);
@@ -354,28 +328,10 @@ TEST_F(BatchRun, ShowsProgressLinesOnATerminal)
     std::vector<std::string> argv = Command({"--format", "dvd", "--jobs", "2"});
     argv.push_back(Source("long-60s.wmv", "first.wmv"));
     argv.push_back(Source("long-60s.wmv", "second.wmv"));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    int terminal = -1;
-    struct winsize size {};
-    size.ws_col = 100;
-    size.ws_row = 30;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    const testkit::RunResult r = testkit::Run(argv, {.terminalColumns = 100, .terminalRows = 30});
+    const std::string& out = r.out;
+    ASSERT_TRUE(r.started && !r.timedOut && r.signal == 0) << r.Describe();
+    EXPECT_EQ(r.exitCode, 0) << out;
 
     const std::regex fileLine(
         R"((first|second)\.wmv +[0-9]+\.[0-9]% +[0-9]+\.[0-9] fps  ([0-9]+:[0-9]{2}:[0-9]{2}|--:--:--) left)");

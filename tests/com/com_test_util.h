@@ -6,6 +6,7 @@
 
 #include "com/dispatch.h"
 #include "com/variant.h"
+#include "common/counted_dispatch.h"
 
 // A short text for a VARIANT, so that a table can state expected values: "I4:5", "BSTR:null",
 // "BSTR:\"x\"", "BOOL:-1", "R8:2.5", "DISPATCH:null".
@@ -45,30 +46,3 @@ inline std::string Describe(const VARIANT& v)
             return "vt:" + std::to_string(v.vt);
     }
 }
-
-// An IDispatch owned by the test (on its stack) that only counts references, so a test can
-// see every AddRef and Release others make. Refs() == 0: nobody else holds it.
-class CountedDispatch final : public IDispatch {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return --m_refs; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-    ULONG Refs() const { return m_refs; }
-
-private:
-    ULONG m_refs = 0;
-};

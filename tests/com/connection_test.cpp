@@ -155,7 +155,7 @@ TEST_F(ConnectionTest, Cookies)
     DWORD cookie = 77;
     EXPECT_EQ(point.Advise(&notASink, &cookie), CONNECT_E_CANNOTCONNECT);
     EXPECT_EQ(cookie, 0u);
-    EXPECT_EQ(notASink.Refs(), 0u);
+    EXPECT_EQ(notASink.References(), 0u);
 
     ComPtr<IEnumConnections> e;
     ASSERT_EQ(point.EnumConnections(e.ReleaseAndGetAddressOf()), S_OK);

@@ -186,7 +186,7 @@ TEST_F(DispatchTest, RefusedCalls)
         EXPECT_EQ(Describe(result), "BSTR:\"untouched\"");
     }
     EXPECT_EQ(m_obj->calls, 0);
-    EXPECT_EQ(stranger.Refs(), 1u);  // only the table's own variant holds it
+    EXPECT_EQ(stranger.References(), 1u);  // only the table's own variant holds it
 }
 
 TEST_F(DispatchTest, PropertiesGetAndPut)
@@ -244,7 +244,7 @@ TEST_F(DispatchTest, OutParametersAreWrittenToTheCaller)
 {
     CountedDispatch codecObject;
     m_obj->object = &codecObject;
-    ASSERT_EQ(codecObject.Refs(), 1u);
+    ASSERT_EQ(codecObject.References(), 1u);
 
     int32_t bitrate = -1;
     BSTR description(u"old");
@@ -257,7 +257,7 @@ TEST_F(DispatchTest, OutParametersAreWrittenToTheCaller)
     EXPECT_EQ(bitrate, 128002);
     EXPECT_EQ(description, BSTR(u"stereo"));
     EXPECT_EQ(codec, &codecObject);
-    EXPECT_EQ(codecObject.Refs(), 2u);  // the caller received one reference
+    EXPECT_EQ(codecObject.References(), 2u);  // the caller received one reference
     codec->Release();
 
     // The same through VARIANT storage, as script hosts pass it.
@@ -266,10 +266,10 @@ TEST_F(DispatchTest, OutParametersAreWrittenToTheCaller)
     EXPECT_EQ(Describe(b), "I4:128001");
     EXPECT_EQ(Describe(d), "BSTR:\"stereo\"");
     EXPECT_EQ(Describe(c), "DISPATCH:obj");
-    EXPECT_EQ(codecObject.Refs(), 2u);
+    EXPECT_EQ(codecObject.References(), 2u);
     c.Clear();
     m_obj->object = nullptr;
-    EXPECT_EQ(codecObject.Refs(), 0u);
+    EXPECT_EQ(codecObject.References(), 0u);
 }
 
 TEST_F(DispatchTest, InOutParametersRoundTrip)
@@ -294,11 +294,11 @@ TEST_F(DispatchTest, InOutObjectConsumesTheCallersReference)
     given.AddRef();  // the caller's reference
     EXPECT_EQ(Call(9, DISPATCH_METHOD, {VARIANT::ByRef(&item)}), S_OK);
     EXPECT_EQ(item, &returned);
-    EXPECT_EQ(given.Refs(), 0u);
-    EXPECT_EQ(returned.Refs(), 2u);
+    EXPECT_EQ(given.References(), 0u);
+    EXPECT_EQ(returned.References(), 2u);
     item->Release();
     m_obj->object = nullptr;
-    EXPECT_EQ(returned.Refs(), 0u);
+    EXPECT_EQ(returned.References(), 0u);
 }
 
 TEST_F(DispatchTest, FailureWritesNothingBack)
@@ -316,16 +316,16 @@ TEST_F(DispatchTest, ObjectResultsAreHandedOverOrReleased)
 {
     CountedDispatch obj;
     EXPECT_EQ(DispInvoke(m_obj.Get(), 8, DISPATCH_PROPERTYPUTREF, {VARIANT::Dispatch(&obj)}, nullptr), S_OK);
-    EXPECT_EQ(obj.Refs(), 1u);
+    EXPECT_EQ(obj.References(), 1u);
     EXPECT_EQ(DispInvoke(m_obj.Get(), 8, DISPATCH_PROPERTYGET, {}, nullptr), S_OK);
-    EXPECT_EQ(obj.Refs(), 1u);  // no result variable: released
+    EXPECT_EQ(obj.References(), 1u);  // no result variable: released
     {
         VARIANT r;
         EXPECT_EQ(DispInvoke(m_obj.Get(), 8, DISPATCH_PROPERTYGET, {}, &r), S_OK);
         EXPECT_EQ(r.pdispVal, &obj);
-        EXPECT_EQ(obj.Refs(), 2u);
+        EXPECT_EQ(obj.References(), 2u);
     }
-    EXPECT_EQ(obj.Refs(), 1u);
+    EXPECT_EQ(obj.References(), 1u);
     m_obj->object = nullptr;
 }
 

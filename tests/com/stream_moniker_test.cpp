@@ -134,13 +134,13 @@ TEST(Monikers, BindContextHoldsObjectParameters)
     ASSERT_EQ(CreateBindCtx(0, ctx.ReleaseAndGetAddressOf()), S_OK);
     CountedDispatch obj;
     EXPECT_EQ(ctx->RegisterObjectParam(u"Graph", &obj), S_OK);
-    EXPECT_EQ(obj.Refs(), 1u);
+    EXPECT_EQ(obj.References(), 1u);
     ComPtr<IUnknown> back;
     EXPECT_EQ(ctx->GetObjectParam(u"Graph", back.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(back.Get(), static_cast<IUnknown*>(&obj));
     EXPECT_EQ(ctx->GetObjectParam(u"Other", back.ReleaseAndGetAddressOf()), E_FAIL);
     ctx = nullptr;
-    EXPECT_EQ(obj.Refs(), 0u);
+    EXPECT_EQ(obj.References(), 0u);
 }
 
 TEST(PropertyBag, ReadAsTheWantedType)

@@ -15,33 +15,33 @@ TEST(Variant, ObjectReferenceCounts)
     CountedDispatch obj;
     {
         VARIANT a = VARIANT::Dispatch(&obj);
-        EXPECT_EQ(obj.Refs(), 1u);
+        EXPECT_EQ(obj.References(), 1u);
         VARIANT b = a;
-        EXPECT_EQ(obj.Refs(), 2u);
+        EXPECT_EQ(obj.References(), 2u);
         VARIANT c = std::move(b);
-        EXPECT_EQ(obj.Refs(), 2u);
+        EXPECT_EQ(obj.References(), 2u);
         EXPECT_EQ(b.vt, VT_EMPTY);
         c = a;  // same object again: one released, one added
-        EXPECT_EQ(obj.Refs(), 2u);
+        EXPECT_EQ(obj.References(), 2u);
         c = VARIANT::I4(1);
-        EXPECT_EQ(obj.Refs(), 1u);
+        EXPECT_EQ(obj.References(), 1u);
         a = a;  // self-assignment keeps the reference
-        EXPECT_EQ(obj.Refs(), 1u);
+        EXPECT_EQ(obj.References(), 1u);
         VARIANT u = VARIANT::Unknown(&obj);
-        EXPECT_EQ(obj.Refs(), 2u);
+        EXPECT_EQ(obj.References(), 2u);
         EXPECT_EQ(VariantClear(&u), S_OK);
-        EXPECT_EQ(obj.Refs(), 1u);
+        EXPECT_EQ(obj.References(), 1u);
         VARIANT d;
         EXPECT_EQ(VariantCopy(&d, &a), S_OK);
-        EXPECT_EQ(obj.Refs(), 2u);
+        EXPECT_EQ(obj.References(), 2u);
         VariantInit(&d);  // starting afresh releases what was held
-        EXPECT_EQ(obj.Refs(), 1u);
+        EXPECT_EQ(obj.References(), 1u);
         a.Clear();
-        EXPECT_EQ(obj.Refs(), 0u);
+        EXPECT_EQ(obj.References(), 0u);
         EXPECT_EQ(a.vt, VT_EMPTY);
         VARIANT last = VARIANT::Dispatch(&obj);
     }
-    EXPECT_EQ(obj.Refs(), 0u);
+    EXPECT_EQ(obj.References(), 0u);
 }
 
 TEST(Variant, ByReferenceOwnsNothing)
@@ -58,7 +58,7 @@ TEST(Variant, ByReferenceOwnsNothing)
         VARIANT s2 = s;
         EXPECT_EQ(s2.pbstrVal, &text);
     }
-    EXPECT_EQ(obj.Refs(), 0u);
+    EXPECT_EQ(obj.References(), 0u);
     EXPECT_EQ(text, BSTR(u"kept"));
 }
 
@@ -199,14 +199,14 @@ TEST(VariantChangeType, Table)
         {VARIANT::I4(1), VT_VARIANT, DISP_E_BADVARTYPE, nullptr},
         {VARIANT::I4(1), VT_BYREF | VT_I4, DISP_E_BADVARTYPE, nullptr},
     };
-    const ULONG baseline = obj.Refs();
+    const ULONG baseline = obj.References();
     for (const Case& c : cases) {
         SCOPED_TRACE(Describe(c.from) + " -> vt " + std::to_string(c.to));
         VARIANT out = VARIANT::Str("untouched");
         EXPECT_EQ(VariantChangeType(&out, &c.from, 0, c.to), c.hr);
         EXPECT_EQ(Describe(out), c.result ? c.result : "BSTR:\"untouched\"");
     }
-    EXPECT_EQ(obj.Refs(), baseline);  // every conversion released what it made
+    EXPECT_EQ(obj.References(), baseline);  // every conversion released what it made
 }
 
 TEST(VariantChangeType, ReadsThroughReferences)

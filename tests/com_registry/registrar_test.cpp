@@ -1,80 +1,37 @@
 // The registrar, on the registration scripts of the AVI encoder's two classes: what install
 // writes, what removal takes away and keeps, and scripts that must write nothing.
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "com/registrar.h"
 #include "com/registry.h"
+#include "common/files.h"
 #include "common/tempdir.h"
 #include "scoped_env.h"
 
 namespace {
 
-constexpr char kRiffwrightObjScript[] = R"(HKCR
+// The AVI encoder's scripts as the component ships them.
+std::string ShippedScript(const std::string& name)
 {
-	Riffwright.RiffwrightObj.1 = s 'Riffwright Control'
-	{
-		CLSID = s '{308D7795-5F17-4452-83C3-8E10492ABE22}'
-	}
-	Riffwright.RiffwrightObj = s 'RiffwrightObj Class'
-	{
-		CLSID = s '{308D7795-5F17-4452-83C3-8E10492ABE22}'
-		CurVer = s 'Riffwright.RiffwrightObj.1'
-	}
-	NoRemove CLSID
-	{
-		ForceRemove {308D7795-5F17-4452-83C3-8E10492ABE22} = s 'Riffwright Control'
-		{
-			ProgID = s 'Riffwright.RiffwrightObj.1'
-			VersionIndependentProgID = s 'Riffwright.RiffwrightObj'
-			ForceRemove 'Programmable'
-			InprocServer32 = s '%MODULE%'
-			{
-				val ThreadingModel = s 'Apartment'
-			}
-			ForceRemove 'Control'
-			ForceRemove 'Insertable'
-			ForceRemove 'ToolboxBitmap32' = s '%MODULE%, 101'
-			'MiscStatus' = s '0'
-			{
-			    '1' = s '132497'
-			}
-			'TypeLib' = s '{37B03233-C441-4E19-A5D0-E2F25DBC21F8}'
-			'Version' = s '1.0'
-		}
-	}
+    const std::string path = std::string(RIFFWRIGHT_SCRIPTS_DIR) + "/" + name;
+    std::string text = testkit::ReadFile(path);
+    if (text.empty()) ADD_FAILURE() << "no registration script at " << path;
+    return text;
 }
-)";
 
-constexpr char kAVICodecScript[] = R"(HKCR
+std::string RiffwrightObjScript()
 {
-	Riffwright.AVICodec.1 = s 'AVICodec Class'
-	{
-		CLSID = s '{D3C1567B-FABE-40F0-A47F-C03A48BCA64E}'
-	}
-	Riffwright.AVICodec = s 'AVICodec Class'
-	{
-		CLSID = s '{D3C1567B-FABE-40F0-A47F-C03A48BCA64E}'
-		CurVer = s 'Riffwright.AVICodec.1'
-	}
-	NoRemove CLSID
-	{
-		ForceRemove {D3C1567B-FABE-40F0-A47F-C03A48BCA64E} = s 'AVICodec Class'
-		{
-			ProgID = s 'Riffwright.AVICodec.1'
-			VersionIndependentProgID = s 'Riffwright.AVICodec'
-			ForceRemove 'Programmable'
-			InprocServer32 = s '%MODULE%'
-			{
-				val ThreadingModel = s 'Apartment'
-			}
-			'TypeLib' = s '{37B03233-C441-4E19-A5D0-E2F25DBC21F8}'
-		}
-	}
+    return ShippedScript("RiffwrightObj.rgs");
 }
-)";
+std::string AVICodecScript()
+{
+    return ShippedScript("AVICodec.rgs");
+}
 
 // A path that a textual replacement would break: quote, blank, percent sign.
 const std::string kModule = "/opt/morvane/it's 100% here/Riffwright.dll";
@@ -90,12 +47,12 @@ struct Expected {
 };
 
 const std::vector<Expected> kRiffwrightObjKeys = {
-    {"Riffwright.RiffwrightObj.1", "", "Riffwright Control"},
+    {"Riffwright.RiffwrightObj.1", "", "Riffwright AVI Encoder Control"},
     {"Riffwright.RiffwrightObj.1\\CLSID", "", "{308D7795-5F17-4452-83C3-8E10492ABE22}"},
     {"Riffwright.RiffwrightObj", "", "RiffwrightObj Class"},
     {"Riffwright.RiffwrightObj\\CLSID", "", "{308D7795-5F17-4452-83C3-8E10492ABE22}"},
     {"Riffwright.RiffwrightObj\\CurVer", "", "Riffwright.RiffwrightObj.1"},
-    {kObjKey, "", "Riffwright Control"},
+    {kObjKey, "", "Riffwright AVI Encoder Control"},
     {kObjKey + "\\ProgID", "", "Riffwright.RiffwrightObj.1"},
     {kObjKey + "\\VersionIndependentProgID", "", "Riffwright.RiffwrightObj"},
     {kObjKey + "\\Programmable", "", std::nullopt},
@@ -126,13 +83,13 @@ protected:
 
 TEST_F(Registrar, InstallWritesEveryKeyAndValue)
 {
-    ASSERT_EQ(RegistrarRun(kRiffwrightObjScript, kReplacements, RegistrarMode::Install), S_OK);
+    ASSERT_EQ(RegistrarRun(RiffwrightObjScript(), kReplacements, RegistrarMode::Install), S_OK);
     ExpectInstalled(kRiffwrightObjKeys);
     EXPECT_EQ(RegistrySubKeys(HKEY_CLASSES_ROOT, kObjKey).size(), 10u);  // nothing more
     EXPECT_EQ(RegistrySubKeys(HKEY_CLASSES_ROOT, kObjKey + "\\Programmable").size(), 0u);
 
     // Installing again, as every registration does, gives the same store.
-    ASSERT_EQ(RegistrarRun(kRiffwrightObjScript, kReplacements, RegistrarMode::Install), S_OK);
+    ASSERT_EQ(RegistrarRun(RiffwrightObjScript(), kReplacements, RegistrarMode::Install), S_OK);
     ExpectInstalled(kRiffwrightObjKeys);
 }
 
@@ -142,7 +99,7 @@ TEST_F(Registrar, InstallReplacesForceRemoveAndDeleteKeysWhole)
     ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, kObjKey, "Extra", "old"));
     ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Riffwright.RiffwrightObj\\Extra", "", "kept"));
     ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Old\\Deep", "", "gone"));
-    ASSERT_EQ(RegistrarRun(kRiffwrightObjScript, kReplacements, RegistrarMode::Install), S_OK);
+    ASSERT_EQ(RegistrarRun(RiffwrightObjScript(), kReplacements, RegistrarMode::Install), S_OK);
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, kObjKey + "\\Stale"));
     EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, kObjKey, "Extra"), std::nullopt);
     EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Riffwright.RiffwrightObj\\Extra"), "kept");
@@ -155,11 +112,11 @@ TEST_F(Registrar, RemovalKeepsNoRemoveKeysAndWhatOthersWrote)
 {
     const std::string unrelated = "CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32";
     ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, unrelated, "", "/usr/lib/other.so"));
-    ASSERT_EQ(RegistrarRun(kRiffwrightObjScript, kReplacements, RegistrarMode::Install), S_OK);
-    ASSERT_EQ(RegistrarRun(kAVICodecScript, kReplacements, RegistrarMode::Install), S_OK);
+    ASSERT_EQ(RegistrarRun(RiffwrightObjScript(), kReplacements, RegistrarMode::Install), S_OK);
+    ASSERT_EQ(RegistrarRun(AVICodecScript(), kReplacements, RegistrarMode::Install), S_OK);
     ASSERT_TRUE(RegistrySetString(HKEY_CLASSES_ROOT, "Riffwright.RiffwrightObj", "Custom", "someone else's"));
 
-    ASSERT_EQ(RegistrarRun(kRiffwrightObjScript, kReplacements, RegistrarMode::Remove), S_OK);
+    ASSERT_EQ(RegistrarRun(RiffwrightObjScript(), kReplacements, RegistrarMode::Remove), S_OK);
     for (const Expected& e : kRiffwrightObjKeys) {
         if (e.key == "Riffwright.RiffwrightObj") continue;
         EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, e.key)) << e.key;
@@ -174,7 +131,7 @@ TEST_F(Registrar, RemovalKeepsNoRemoveKeysAndWhatOthersWrote)
     EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, kCodecKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
     EXPECT_EQ(RegistryGetString(HKEY_CLASSES_ROOT, "Riffwright.AVICodec\\CurVer"), "Riffwright.AVICodec.1");
 
-    ASSERT_EQ(RegistrarRun(kAVICodecScript, kReplacements, RegistrarMode::Remove), S_OK);
+    ASSERT_EQ(RegistrarRun(AVICodecScript(), kReplacements, RegistrarMode::Remove), S_OK);
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, kCodecKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, "Riffwright.AVICodec"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, "Riffwright.AVICodec.1"));
@@ -182,7 +139,7 @@ TEST_F(Registrar, RemovalKeepsNoRemoveKeysAndWhatOthersWrote)
               std::vector<std::string>{"{11111111-2222-3333-4444-555555555555}"});
 
     // Removing what is not there is no fault.
-    EXPECT_EQ(RegistrarRun(kAVICodecScript, kReplacements, RegistrarMode::Remove), S_OK);
+    EXPECT_EQ(RegistrarRun(AVICodecScript(), kReplacements, RegistrarMode::Remove), S_OK);
     EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, "CLSID"));
 }
 

@@ -14,18 +14,13 @@
 
 #include "com/com_internal.h"
 #include "com/registry.h"
+#include "common/files.h"
 #include "common/tempdir.h"
 #include "scoped_env.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testkit::ReadFile;
 
 // As another process writes the store: a new file renamed into place.
 void ReplaceFile(const std::string& path, const std::string& text)

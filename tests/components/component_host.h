@@ -13,6 +13,7 @@
 #include "com/dispatch.h"
 #include "com/factory.h"
 #include "com/typelib.h"
+#include "common/counted_dispatch.h"
 #include "win/library.h"
 
 struct ComponentCase {
@@ -91,44 +92,6 @@ inline ComPtr<IUnknown> Identity(IUnknown* object)
     if (object) object->QueryInterface(IID_IUnknown, unknown.ReleaseAndGetVoidAddressOf());
     return unknown;
 }
-
-// A dispatch object that only counts its references; lives on the test's stack.
-class CountedDispatch : public IDispatch {
-public:
-    explicit CountedDispatch(GUID extraIid = GUID_NULL) : m_extraIid(extraIid) {}
-    virtual ~CountedDispatch() = default;
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!(riid == IID_IUnknown || riid == IID_IDispatch || (riid == m_extraIid && !(riid == GUID_NULL))))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return --m_refs; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-    // References held by others (the test's own one excluded).
-    ULONG References() const { return m_refs; }
-
-private:
-    GUID m_extraIid;
-    ULONG m_refs = 0;
-};
 
 // A canvas that records what the control draws.
 class RecordingCanvas final : public ICanvas {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "com/connection.h"
+#include "common/event_sink.h"
+#include "common/media.h"
 #include "media_tools.h"
 #include "riffwright/host.h"
 #include "win/messages.h"
@@ -25,17 +27,8 @@ inline const std::string kDv = "@device:sw:{33D9A760-90C8-11D0-BD43-00A0C911CE86
 inline const std::string kMp3 = kAudioCategory + "85MPEG Layer-3";
 inline const std::string kImaAdpcm = kAudioCategory + "17IMA ADPCM";
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-inline std::string SharedMediaPath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "tests/data/real-media") + "/" + name;
-}
+using testkit::FixturePath;
+using testkit::SharedMediaPath;
 
 struct Event {
     std::string name;  // "AboutToRun", "Complete", "Error"
@@ -44,51 +37,10 @@ struct Event {
     DWORD threadId = 0;
 };
 
-// Records every event of _IRiffwrightObjEvents. Lives on the test's thread.
-class EventRecorder : public ComObjectRoot, public IDispatch {
-public:
-    explicit EventRecorder(std::vector<Event>* log) : m_log(log) {}
-    void* GetInterface(REFIID riid)
-    {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IRiffwrightObjEvents)
-            return static_cast<IDispatch*>(this);
-        return nullptr;
-    }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        Event e;
-        e.threadId = GetCurrentThreadId();
-        if (id == DISPID_AboutToRun) e.name = "AboutToRun";
-        if (id == DISPID_Complete) e.name = "Complete";
-        if (id == DISPID_Error) {
-            e.name = "Error";
-            // Arguments arrive reversed: ErrorMessage first.
-            if (params->cArgs == 2) {
-                e.errorMessage = params->rgvarg[0].bstrVal.ToUtf8();
-                e.errorNumber = params->rgvarg[1].lVal;
-            }
-        }
-        m_log->push_back(e);
-        if (onEvent) onEvent(e);
-        return S_OK;
-    }
-    std::function<void(const Event&)> onEvent;  // runs inside the event, after it is logged
-
-private:
-    std::vector<Event>* m_log;
-};
-
 // The settings of one job, as the program's AVI panel and driver set them.
 struct Job {
-    std::string source, output;
-    std::string video, audio;  // identity strings; empty: no compression
+    std::string source{}, output{};
+    std::string video{}, audio{};  // identity strings; empty: no compression
     int32_t width = 0, height = 0;
     double fps = 0.0;
     double start = 0.0, end = 0.0;
@@ -111,10 +63,23 @@ protected:
         ASSERT_TRUE(m_control);
         ComPtr<IConnectionPointContainer> container = m_control.As<IConnectionPointContainer>();
         ASSERT_EQ(container->FindConnectionPoint(DIID__IRiffwrightObjEvents, m_point.ReleaseAndGetAddressOf()), S_OK);
-        EventRecorder* recorder = nullptr;
-        ASSERT_EQ(ComObject<EventRecorder>::Create(&recorder, &m_events), S_OK);
-        m_recorder.Attach(recorder);
-        ASSERT_EQ(m_point->Advise(static_cast<IDispatch*>(m_recorder.Get()), &m_cookie), S_OK);
+        m_recorder = testkit::MakeEventSink(DIID__IRiffwrightObjEvents);
+        m_recorder->onEvent = [this](const testkit::Event& sunk) {
+            Event e;
+            e.threadId = sunk.thread;
+            if (sunk.id == DISPID_AboutToRun) e.name = "AboutToRun";
+            if (sunk.id == DISPID_Complete) e.name = "Complete";
+            if (sunk.id == DISPID_Error) {
+                e.name = "Error";
+                if (sunk.args.size() == 2) {  // (ErrorNumber, ErrorMessage)
+                    e.errorNumber = sunk.Int(0);
+                    e.errorMessage = sunk.Text(1);
+                }
+            }
+            m_events.push_back(e);
+            if (onEvent) onEvent(e);
+        };
+        ASSERT_EQ(m_point->Advise(m_recorder.Get(), &m_cookie), S_OK);
     }
     void TearDown() override
     {
@@ -199,19 +164,17 @@ protected:
     }
 
     std::string Out(const std::string& name) const { return m_dir.File(name); }
-    media_tools::FileFacts Probe(const std::string& path) const
-    {
-        return media_tools::Probe(FFPROBE_PATH, path, m_dir.Path().string());
-    }
+    media_tools::FileFacts Probe(const std::string& path) const { return media_tools::Probe(path); }
     double Psnr(const std::string& output, const std::string& source, int width, int height, double fps,
                 bool flip = false) const
     {
-        return media_tools::Psnr(FFMPEG_PATH, output, source, width, height, fps, m_dir.Path().string(), flip);
+        return media_tools::Psnr(output, source, width, height, fps, flip);
     }
 
     ComPtr<IDispatch> m_control;
     ComPtr<IConnectionPoint> m_point;
-    ComPtr<EventRecorder> m_recorder;
+    ComPtr<testkit::EventSink> m_recorder;
+    std::function<void(const Event&)> onEvent;  // runs inside the event, after it is logged
     DWORD m_cookie = 0;
     std::vector<Event> m_events;
 };

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "common/file_size_limit.h"
 #include "component/interfaces.h"
 #include "conversion_host.h"
 #include "win/owned_files.h"
@@ -110,10 +111,7 @@ TEST_F(ConversionEventsTest, StopWhileRunningRaisesOneCompleteAndKeepsAPlayableF
     EXPECT_GT(facts.video.frames, 0);
     EXPECT_GT(facts.audio.duration, 0.0);
     EXPECT_LT(facts.video.duration, 60.0);
-    media_tools::ToolResult decode =
-        media_tools::Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", job.output, "-f", "null", "-"}, m_dir.Path());
-    EXPECT_EQ(decode.exitCode, 0);
-    EXPECT_EQ(decode.err, "");
+    EXPECT_EQ(testkit::DecodeErrors(job.output), "");
 }
 
 TEST_F(ConversionEventsTest, StartFailuresBeforeTheGraphLeaveAnOldOutputAlone)
@@ -218,28 +216,7 @@ TEST_F(ConversionEventsTest, OutputThatCannotBeCreatedRaisesErrorAndTheNextStopC
     EXPECT_FALSE(Exists(Out("no-such-folder")));
 }
 
-// Files this process writes may not grow beyond `bytes` while it lives: a write past that
-// fails with EFBIG, as on a full disk. The signal the kernel sends with it is ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using testkit::FileSizeLimit;
 
 TEST_F(ConversionEventsTest, WriteFailureWhileRunningRaisesErrorThenComplete)
 {
@@ -265,7 +242,7 @@ TEST_F(ConversionEventsTest, WriteFailureWhileRunningRaisesErrorThenComplete)
 
 TEST_F(ConversionEventsTest, HostThatStopsFromItsErrorHandlerGetsOneComplete)
 {
-    m_recorder->onEvent = [&](const Event& e) {
+    onEvent = [&](const Event& e) {
         if (e.name == "Error") Call(m_control.Get(), rw::StopConversion);
     };
     Configure({FixturePath("long-60s.wmv"), Out("cut.avi")});
@@ -310,7 +287,7 @@ TEST_F(ConversionEventsTest, OutputThatTakesNoByteEndsTheConversionWithAnError)
 
 TEST_F(ConversionEventsTest, HostThatStopsFromItsCompleteHandlerGetsNoSecondComplete)
 {
-    m_recorder->onEvent = [&](const Event& e) {
+    onEvent = [&](const Event& e) {
         if (e.name == "Complete") Call(m_control.Get(), rw::StopConversion);
     };
     ASSERT_TRUE(Convert({FixturePath("wmv2-wmav2.wmv"), Out("out.avi")}).completed);
@@ -320,7 +297,7 @@ TEST_F(ConversionEventsTest, HostThatStopsFromItsCompleteHandlerGetsNoSecondComp
 
 TEST_F(ConversionEventsTest, HostThatDropsTheControlFromItsCompleteHandler)
 {
-    m_recorder->onEvent = [&](const Event& e) {
+    onEvent = [&](const Event& e) {
         if (e.name != "Complete") return;
         m_point->Unadvise(m_cookie);
         m_point = nullptr;

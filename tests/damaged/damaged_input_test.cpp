@@ -5,7 +5,6 @@
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +27,10 @@
 #include "com/connection.h"
 #include "com/dispatch.h"
 #include "com/factory.h"
+#include "common/event_sink.h"
+#include "common/ffprobe.h"
+#include "common/files.h"
+#include "common/media.h"
 #include "common/tempdir.h"
 #include "component/identities.h"
 #include "engine/MediaProbe.h"
@@ -47,21 +50,7 @@ constexpr auto kCaseTime = std::chrono::minutes(8);
 
 std::string Fixture(const std::string& name)
 {
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
+    return testkit::FixturePath(name);
 }
 
 // Ends the process when a case outlives its time, naming the step it was at.
@@ -101,46 +90,10 @@ private:
     std::thread m_thread;
 };
 
-// Runs a program (no shell) and returns its standard output; its exit status in *status.
-std::string RunTool(std::vector<std::string> args, int* status)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
 // Packets an independent reader finds in a file: 0 for none, or for a file it cannot read.
 long PacketsIn(const std::string& path)
 {
-    int status = 0;
-    std::string out = RunTool({FFPROBE_PATH, "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets",
-                               "-of", "csv=p=0", path},
-                              &status);
-    if (status != 0) return 0;
-    long total = 0;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) total += std::atol(line.c_str());
-    return total;
+    return long(testkit::Packets(path).size());
 }
 
 // ---- the encoders, as the program drives them ----
@@ -174,46 +127,6 @@ void RegisterModules()
         ASSERT_EQ(entry(), S_OK) << path;
     }
 }
-
-// Records the events of any of the three encoders by DISPID.
-class Sink final : public IDispatch {
-public:
-    explicit Sink(IID events) : m_events(events) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!(riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return --m_refs; }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        std::string text;
-        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR) text = params->rgvarg[0].bstrVal.ToUtf8();
-        events.push_back({id, text});
-        return S_OK;
-    }
-    struct Event {
-        DISPID id;
-        std::string text;
-    };
-    std::vector<Event> events;
-
-private:
-    IID m_events;
-    std::atomic<ULONG> m_refs{0};
-};
 
 DISPID IdOf(IDispatch* object, const char* name)
 {
@@ -251,27 +164,28 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
                                control.ReleaseAndGetVoidAddressOf()),
               S_OK);
     if (!control) return result;
-    Sink sink(encoder.events);
+    ComPtr<testkit::EventSink> sinkObject = testkit::MakeEventSink(encoder.events);
+    testkit::EventSink& sink = *sinkObject.Get();
     ComPtr<IConnectionPointContainer> container = control.As<IConnectionPointContainer>();
     ComPtr<IConnectionPoint> point;
     DWORD cookie = 0;
     EXPECT_EQ(container->FindConnectionPoint(encoder.events, point.ReleaseAndGetAddressOf()), S_OK);
-    EXPECT_EQ(point->Advise(&sink, &cookie), S_OK);
+    EXPECT_EQ(point->Advise(sinkObject.Get(), &cookie), S_OK);
 
     EXPECT_EQ(PutByName(control.Get(), "SourceFile", VARIANT::Str(BSTR::FromUtf8(source))), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "OutputFile", VARIANT::Str(BSTR::FromUtf8(output))), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "StartTime", VARIANT::R8(0.0)), S_OK);
     EXPECT_EQ(PutByName(control.Get(), "EndTime", VARIANT::R8(endTime)), S_OK);
-    if (encoder.clsid == CLSID_Pswright) EXPECT_EQ(PutByName(control.Get(), "Multiplex", VARIANT::Bool(true)), S_OK);
-    if (encoder.clsid == CLSID_Asfwright) EXPECT_EQ(PutByName(control.Get(), "ProfileIndex", VARIANT::I4(10)), S_OK);
+    if (encoder.clsid == CLSID_Pswright) {
+        EXPECT_EQ(PutByName(control.Get(), "Multiplex", VARIANT::Bool(true)), S_OK);
+    }
+    if (encoder.clsid == CLSID_Asfwright) {
+        EXPECT_EQ(PutByName(control.Get(), "ProfileIndex", VARIANT::I4(10)), S_OK);
+    }
 
     watchdog.Step(std::string(encoder.name) + " StartConversion");
     CallByName(control.Get(), "StartConversion");
-    auto has = [&](DISPID id) {
-        for (const Sink::Event& e : sink.events)
-            if (e.id == id) return true;
-        return false;
-    };
+    auto has = [&](DISPID id) { return sink.Has(id); };
     // As the driver: an Error marks the job failed and stops the encoder; its Complete moves on.
     bool stopped = false;
     watchdog.Step(std::string(encoder.name) + " running");
@@ -287,9 +201,9 @@ JobResult RunJob(const Encoder& encoder, const std::string& source, const std::s
     if (!result.ended) CallByName(control.Get(), "StopConversion");
     PumpPendingMessages();
     result.errored = has(encoder.error);
-    for (const Sink::Event& e : sink.events)
+    for (const testkit::Event& e : sink.events)
         result.trace += e.id == encoder.complete ? "Complete; "
-                        : e.id == encoder.error  ? "Error \"" + e.text + "\"; "
+                        : e.id == encoder.error  ? "Error \"" + e.Text(1) + "\"; "
                                                  : "event " + std::to_string(e.id) + "; ";
     point->Unadvise(cookie);
     point = nullptr;
@@ -398,7 +312,7 @@ std::function<std::string(const TempDir&, std::string*)> Damaged(const char* nam
 {
     return [name, damage](const TempDir& dir, std::string*) {
         std::string path = dir.File(name);
-        WriteBytes(path, damage(ReadBytes(Fixture(kBase))));
+        testkit::WriteFile(path, damage(testkit::ReadFile(Fixture(kBase))));
         return path;
     };
 }
@@ -408,7 +322,7 @@ std::function<std::string(const TempDir&, std::string*)> Playlist(const char* na
 {
     return [name, text](const TempDir& dir, std::string*) {
         std::string path = dir.File(name);
-        WriteBytes(path, text(dir));
+        testkit::WriteFile(path, text(dir));
         return path;
     };
 }
@@ -481,8 +395,8 @@ const Case kCases[] = {
      Playlist("loop.asx", [](const TempDir&) { return Asx("<Entry><Ref href=\"loop.asx\"/></Entry>"); })},
     {"PlaylistsOfEachOther", Playlist("ping.asx",
                                       [](const TempDir& dir) {
-                                          WriteBytes(dir.File("pong.asx"),
-                                                     Asx("<Entry><Ref href=\"ping.asx\"/></Entry>"));
+                                          testkit::WriteFile(dir.File("pong.asx"),
+                                                             Asx("<Entry><Ref href=\"ping.asx\"/></Entry>"));
                                           return Asx("<Entry><Ref href=\"pong.asx\"/></Entry>");
                                       })},
     {"PlaylistOfMissingFile",

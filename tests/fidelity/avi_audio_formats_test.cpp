@@ -30,14 +30,7 @@ TEST_P(AviAudioFormatsTest, EveryFormatReadsTheSameLengthEverywhere)
     config->GetNumberOfCapabilities(&count, &size);
     ASSERT_GT(count, 0);
     const std::string source = Fixture("wmv2-wmav2.wmv");  // 160x120, 1.5 s
-    double sourceLength = NAN;
-    {
-        TempDir scratch;
-        ToolResult r = media_tools::Run(
-            {FFPROBE_PATH, "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", source},
-            scratch.Path().string());
-        sourceLength = std::strtod(r.out.c_str(), nullptr);
-    }
+    const double sourceLength = testkit::Probe(source).duration;
     for (int i = 0; i < count; ++i) {
         AM_MEDIA_TYPE* mt = nullptr;
         ASSERT_EQ(config->GetStreamCaps(i, &mt, nullptr), S_OK);
@@ -73,7 +66,7 @@ TEST_P(AviAudioFormatsTest, EveryFormatReadsTheSameLengthEverywhere)
         EXPECT_NEAR(d.gst, d.ffprobe, 0.1) << d;
         EXPECT_NEAR(d.mediainfo, d.ffprobe, 0.1) << d;
         EXPECT_NEAR(d.mediainfoAudio, d.ffprobe, 0.1) << d;
-        EXPECT_EQ(DecodeErrors(setup.output, scratch), "");
+        EXPECT_EQ(testkit::DecodeErrors(setup.output), "");
     }
 }
 

@@ -47,28 +47,21 @@ long long FileSize(const std::string& path)
 
 // The longest run of pictures between two key pictures (counting the first), as ffprobe reads
 // the packets' flags.
-int LongestKeyFrameGap(const std::string& path, const std::string& dir)
+int LongestKeyFrameGap(const std::string& path, const std::string& /*dir*/)
 {
-    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags", "-of",
-                        "csv=p=0", path},
-                       dir);
     int longest = 0, run = 0;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty()) continue;
-        run = line[0] == 'K' ? 1 : run + 1;
+    for (const testkit::PacketInfo& packet : testkit::Packets(path, "v:0")) {
+        run = packet.key ? 1 : run + 1;
         longest = std::max(longest, run);
     }
     return longest;
 }
 
 // The MD5 of one stream's packets, copied out by the ffmpeg command line.
-std::string StreamDigest(const std::string& path, const char* stream, const std::string& dir)
+std::string StreamDigest(const std::string& path, const char* stream, const std::string& /*dir*/)
 {
-    return Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", path, "-map", std::string("0:") + stream, "-c", "copy",
-                "-f", "md5", "-"},
-               dir)
+    return testkit::Run({testkit::kFfmpeg, "-v", "error", "-nostdin", "-i", path, "-map", std::string("0:") + stream,
+                         "-c", "copy", "-f", "md5", "-"})
         .out;
 }
 
@@ -92,7 +85,7 @@ protected:
         conversion::RunTrace trace = Convert(job);
         EXPECT_TRUE(trace.completed);
         EXPECT_EQ(Count("Error"), 0u) << (m_events.empty() ? "" : m_events.back().errorMessage);
-        EXPECT_EQ(DecodeErrors(output, m_dir.Path().string()), "");
+        EXPECT_EQ(testkit::DecodeErrors(output), "");
         return output;
     }
 };

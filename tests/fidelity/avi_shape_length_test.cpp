@@ -19,44 +19,22 @@ protected:
     // Runs the ffmpeg command line with `args` (quiet, overwriting); false when it fails.
     bool Ffmpeg(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {FFMPEG_PATH, "-hide_banner", "-nostdin", "-v", "error", "-y"});
-        media_tools::ToolResult r = media_tools::Run(args, m_dir.Path().string());
+        args.insert(args.begin(), {testkit::kFfmpeg, "-hide_banner", "-nostdin", "-v", "error", "-y"});
+        testkit::RunResult r = testkit::Run(args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.exitCode == 0;
     }
     // Where the last packet of the file's first stream of `kind` ("v" or "a") ends, seconds.
     double StreamEnd(const std::string& path, const char* kind)
     {
-        media_tools::ToolResult r =
-            media_tools::Run({FFPROBE_PATH, "-v", "error", "-select_streams", std::string(kind) + ":0", "-show_entries",
-                              "packet=pts_time,duration_time", "-of", "csv=p=0", path},
-                             m_dir.Path().string());
-        double end = 0.0;
-        size_t at = 0;
-        while (at < r.out.size()) {
-            size_t eol = r.out.find('\n', at);
-            std::string line = r.out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
-            at = eol == std::string::npos ? r.out.size() : eol + 1;
-            size_t comma = line.find(',');
-            if (comma == std::string::npos) continue;
-            end = std::max(end, std::strtod(line.c_str(), nullptr) + std::strtod(line.c_str() + comma + 1, nullptr));
-        }
-        return end;
-    }
-    // A full decode that must print nothing.
-    std::string DecodeErrors(const std::string& path)
-    {
-        media_tools::ToolResult r = media_tools::Run(
-            {FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"}, m_dir.Path().string());
-        return r.exitCode == 0 ? r.err : "exit " + std::to_string(r.exitCode) + ": " + r.err;
+        return testkit::SpanOf(testkit::Packets(path, std::string(kind) + ":0")).end;
     }
     // The first picture of `path` as ffmpeg converts it to BGR24.
     std::string FirstPicture(const std::string& path)
     {
-        media_tools::ToolResult r = media_tools::Run({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", path, "-frames:v",
-                                                      "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"},
-                                                     m_dir.Path().string());
-        return r.out;
+        return testkit::Run({testkit::kFfmpeg, "-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-f",
+                             "rawvideo", "-pix_fmt", "bgr24", "-"})
+            .out;
     }
 };
 
@@ -98,7 +76,7 @@ TEST_P(OddSizeTest, UncompressedKeepsTheExactSizeAndEveryPixel)
     EXPECT_EQ(facts.video.codec, "rawvideo");
     EXPECT_EQ(facts.video.width, k.width);
     EXPECT_EQ(facts.video.height, k.height);
-    EXPECT_EQ(DecodeErrors(job.output), "");
+    EXPECT_EQ(testkit::DecodeErrors(job.output), "");
     std::string ours = FirstPicture(job.output);
     std::string theirs = FirstPicture(source);
     ASSERT_EQ(ours.size(), size_t(k.width) * size_t(k.height) * 3);
@@ -139,7 +117,7 @@ TEST_F(ShapeLengthTest, CompressorsKeepAnOddSizeOrPassThePictureUncompressed)
         EXPECT_EQ(facts.video.width, 351) << codec;
         EXPECT_EQ(facts.video.height, 263) << codec;
         EXPECT_EQ(facts.audio.codec, "mp3") << codec;
-        EXPECT_EQ(DecodeErrors(job.output), "") << codec;
+        EXPECT_EQ(testkit::DecodeErrors(job.output), "") << codec;
     }
 }
 
@@ -156,7 +134,7 @@ TEST_F(ShapeLengthTest, OutputEndsWithTheSourcesLastPictureAndSample)
     Job job{source, Out("out.avi"), kDivx, ""};
     ASSERT_TRUE(Convert(job).completed);
     ASSERT_EQ(Count("Error"), 0u) << m_events.back().errorMessage;
-    EXPECT_EQ(DecodeErrors(job.output), "");
+    EXPECT_EQ(testkit::DecodeErrors(job.output), "");
 
     media_tools::FileFacts facts = Probe(job.output);
     ASSERT_TRUE(facts.video.present);

@@ -83,37 +83,41 @@ protected:
         if (dvd) {
             // The authoring tools' own multiplexer makes the program stream that is checked.
             result = m_dir.File(std::string(c.name) + "_dvd.mpg");
-            ::ToolResult mplex =
-                RunTool({MPLEX_PATH, "-f", "8", "-o", result, m_dir.File(std::string(c.name) + "_vid.mpg"),
-                         m_dir.File(std::string(c.name) + "_aud.mpg")});
-            EXPECT_EQ(mplex.exitCode, 0) << mplex.output;
-            EXPECT_TRUE(LinesWith(mplex.output, "WARN").empty()) << mplex.output;
+            testkit::RunResult mplex =
+                testkit::Run({testkit::kMplex, "-f", "8", "-o", result, m_dir.File(std::string(c.name) + "_vid.mpg"),
+                              m_dir.File(std::string(c.name) + "_aud.mpg")},
+                             {.mergeOutput = true});
+            EXPECT_EQ(mplex.exitCode, 0) << mplex.out;
+            EXPECT_TRUE(testkit::LinesWith(mplex.out, "WARN").empty()) << mplex.out;
             std::string xml = m_dir.File("dvd.xml");
             std::ofstream(xml) << "<dvdauthor><vmgm/><titleset><titles><pgc><vob file=\"" << result
                                << "\"/></pgc></titles></titleset></dvdauthor>\n";
             const bool pal = c.expect.fps < 29;
-            ::ToolResult author = RunTool({DVDAUTHOR_PATH, "-o", m_dir.File("dvd"), "-x", xml},
-                                          {std::string("VIDEO_FORMAT=") + (pal ? "PAL" : "NTSC")});
-            EXPECT_EQ(author.exitCode, 0) << author.output;
-            EXPECT_TRUE(LinesWith(author.output, "WARN").empty()) << author.output;
+            testkit::RunResult author =
+                testkit::Run({testkit::kDvdauthor, "-o", m_dir.File("dvd"), "-x", xml},
+                             {.env = {std::string("VIDEO_FORMAT=") + (pal ? "PAL" : "NTSC")}, .mergeOutput = true});
+            EXPECT_EQ(author.exitCode, 0) << author.out;
+            EXPECT_TRUE(testkit::LinesWith(author.out, "WARN").empty()) << author.out;
             // The aspect the sequence header carries, as the authoring tool read it.
             const bool wide = c.source->DisplayAspect() > 1.54;
-            EXPECT_FALSE(LinesWith(author.output, std::string("Aspect ratio: ") + (wide ? "16:9" : "4:3")).empty())
-                << author.output;
+            EXPECT_FALSE(
+                testkit::LinesWith(author.out, std::string("Aspect ratio: ") + (wide ? "16:9" : "4:3")).empty())
+                << author.out;
             // The program stream stamps only some pictures, so where the last one ends comes
             // from the pictures the video file holds.
-            ProbeView pictures = FfprobeView(m_dir.File(std::string(c.name) + "_vid.mpg"), true, "mpegvideo");
-            const auto* v = pictures.StreamOf("video");
+            testkit::MediaInfo pictures = testkit::Probe(m_dir.File(std::string(c.name) + "_vid.mpg"),
+                                                         {.countFrames = true, .format = "mpegvideo"});
+            const auto* v = pictures.First("video");
             StreamSpan source = ReadSpan(sourcePath, "v:0", m_dir.Path().string());
             const double sourceEnd = source.end - FileStart(sourcePath, m_dir.Path().string());
-            EXPECT_NEAR(v ? (*v)["nb_read_frames"].Integer() / c.expect.fps : 0.0, sourceEnd, 1 / c.expect.fps + 1e-3)
-                << "last picture";
+            EXPECT_NEAR(v ? v->frames / c.expect.fps : 0.0, sourceEnd, 1 / c.expect.fps + 1e-3) << "last picture";
             c.expect.lastPicture = false;
         } else if (c.vcdType) {
-            ::ToolResult r = RunTool({VCDIMAGER_PATH, "-t", c.vcdType, "-c", m_dir.File("disc.cue"), "-b",
-                                      m_dir.File("disc.bin"), job.output});
-            EXPECT_EQ(r.exitCode, 0) << r.output;
-            EXPECT_TRUE(LinesWith(r.output, "++ WARN:").empty()) << r.output;
+            testkit::RunResult r = testkit::Run({testkit::kVcdimager, "-t", c.vcdType, "-c", m_dir.File("disc.cue"),
+                                                 "-b", m_dir.File("disc.bin"), job.output},
+                                                {.mergeOutput = true});
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+            EXPECT_TRUE(testkit::LinesWith(r.out, "++ WARN:").empty()) << r.out;
         }
         Expectations e = c.expect;
         e.endFromFileStart = true;

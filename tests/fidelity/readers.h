@@ -21,18 +21,10 @@
 #include "conversion/media_tools.h"
 #include "fidelity/sources.h"
 
-#ifndef GST_DISCOVERER_PATH
-#define GST_DISCOVERER_PATH "/usr/bin/gst-discoverer-1.0"
-#endif
-#ifndef MEDIAINFO_PATH
-#define MEDIAINFO_PATH "/usr/bin/mediainfo"
-#endif
-
 namespace fidelity {
 
-using media_tools::Json;
-using media_tools::Run;
-using media_tools::ToolResult;
+using testkit::Json;
+using testkit::RunResult;
 
 // ---- Durations ------------------------------------------------------------------------
 
@@ -57,15 +49,12 @@ inline double GstClockTime(const std::string& text)
 inline Durations ReadDurations(const std::string& path, const std::string& dir)
 {
     Durations d;
-    ToolResult probe = Run({FFPROBE_PATH, "-v", "error", "-show_entries", "format=duration", "-of",
-                            "default=noprint_wrappers=1:nokey=1", path},
-                           dir);
-    if (probe.exitCode == 0 && !probe.out.empty()) d.ffprobe = std::strtod(probe.out.c_str(), nullptr);
+    d.ffprobe = testkit::Probe(path).duration;
     // The discoverer keeps its plugin registry under the test's directory, not the user's.
-    setenv("GST_REGISTRY", (dir + "/gst-registry.bin").c_str(), 1);
-    ToolResult gst = Run({GST_DISCOVERER_PATH, path}, dir);
+    RunResult gst =
+        testkit::Run({testkit::kGstDiscoverer, path}, {.env = {"GST_REGISTRY=" + dir + "/gst-registry.bin"}});
     if (gst.exitCode == 0) d.gst = GstClockTime(gst.out);
-    ToolResult info = Run({MEDIAINFO_PATH, "--Output=JSON", path}, dir);
+    RunResult info = testkit::Run({testkit::kMediainfo, "--Output=JSON", path});
     if (info.exitCode == 0) {
         Json root = Json::Parse(info.out);
         for (const Json& track : root["media"]["track"].items) {
@@ -87,39 +76,20 @@ inline std::ostream& operator<<(std::ostream& os, const Durations& d)
 
 // ---- Decode, shape, ends --------------------------------------------------------------
 
-// What a full decode prints: must be nothing.
-inline std::string DecodeErrors(const std::string& path, const std::string& dir)
-{
-    ToolResult r = Run({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, dir);
-    std::string text = r.out + r.err;
-    if (r.exitCode != 0 && text.empty()) text = "ffmpeg exited with " + std::to_string(r.exitCode);
-    return text;
-}
-
 struct Shape {
     int width = 0, height = 0;
     double displayAspect = NAN;           // ffprobe: width × pixel aspect / height
     double mediainfoDisplayAspect = NAN;  // mediainfo's DisplayAspectRatio
 };
 
-inline Shape ReadShape(const std::string& path, const std::string& dir)
+inline Shape ReadShape(const std::string& path, const std::string& /*dir*/)
 {
     Shape s;
-    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
-                        "stream=width,height,sample_aspect_ratio", "-of", "json", path},
-                       dir);
-    Json root = Json::Parse(r.out);
-    if (!root["streams"].items.empty()) {
-        const Json& v = root["streams"].items[0];
-        s.width = int(v["width"].Integer());
-        s.height = int(v["height"].Integer());
-        std::string sarText = v["sample_aspect_ratio"].text;  // "64:45"
-        std::replace(sarText.begin(), sarText.end(), ':', '/');
-        double sar = media_tools::Rational(sarText);
-        if (!(sar > 0)) sar = 1.0;  // "0:1" or absent: square pixels
-        if (s.height > 0) s.displayAspect = s.width * sar / s.height;
-    }
-    ToolResult info = Run({MEDIAINFO_PATH, "--Output=JSON", path}, dir);
+    const testkit::StreamInfo video = testkit::Probe(path).video;
+    s.width = video.width;
+    s.height = video.height;
+    s.displayAspect = video.displayAspect;  // square pixels where none is marked
+    RunResult info = testkit::Run({testkit::kMediainfo, "--Output=JSON", path});
     const Json infoRoot = Json::Parse(info.out);
     for (const Json& track : infoRoot["media"]["track"].items)
         if (track["@type"].text == "Video") {
@@ -135,30 +105,16 @@ struct StreamSpan {
     double start = NAN, end = NAN;
 };
 
-inline StreamSpan ReadSpan(const std::string& path, const char* stream, const std::string& dir)
+inline StreamSpan ReadSpan(const std::string& path, const char* stream, const std::string& /*dir*/)
 {
-    StreamSpan span;
-    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-select_streams", stream, "-show_entries",
-                        "packet=pts_time,duration_time", "-of", "csv=p=0", path},
-                       dir);
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        double pts = NAN, duration = 0;
-        if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) < 1 || std::isnan(pts)) continue;
-        span.start = std::isnan(span.start) ? pts : std::min(span.start, pts);
-        span.end = std::isnan(span.end) ? pts + duration : std::max(span.end, pts + duration);
-    }
-    return span;
+    const testkit::Span span = testkit::SpanOf(testkit::Packets(path, stream));
+    return {span.start, span.end};
 }
 
 // The file's start as ffprobe reads it (its earliest stream), seconds; 0 when it tells none.
-inline double FileStart(const std::string& path, const std::string& dir)
+inline double FileStart(const std::string& path, const std::string& /*dir*/)
 {
-    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-show_entries", "format=start_time", "-of",
-                        "default=noprint_wrappers=1:nokey=1", path},
-                       dir);
-    double start = std::strtod(r.out.c_str(), nullptr);
+    const double start = testkit::Probe(path).startTime;
     return std::isfinite(start) ? start : 0.0;
 }
 
@@ -178,22 +134,15 @@ inline std::string FilterPath(const std::string& path)
 // Times (seconds, in the file's own time line) where a value read per frame by a filter first
 // rises above `threshold` after having been below it.
 inline std::vector<double> Onsets(const std::string& graph, const std::string& tag, double threshold,
-                                  const std::string& dir)
+                                  const std::string& /*dir*/)
 {
-    ToolResult r = Run({FFPROBE_PATH, "-v", "error", "-f", "lavfi", graph, "-show_entries",
-                        "frame=pts_time:frame_tags=" + tag, "-of", "csv=p=0"},
-                       dir);
     std::vector<double> onsets;
     bool above = false;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t comma = line.find(',');
-        if (comma == std::string::npos) continue;
-        double t = std::strtod(line.c_str(), nullptr);
-        std::string value = line.substr(comma + 1);
-        double v = value.find("inf") != std::string::npos ? -INFINITY : std::strtod(value.c_str(), nullptr);
-        if (v > threshold && !above) onsets.push_back(t);
+    for (const testkit::FrameTag& frame : testkit::FrameTags(graph, tag)) {
+        if (frame.value.empty()) continue;
+        // Silence reads as -inf dB.
+        double v = frame.value.find("inf") != std::string::npos ? -INFINITY : std::strtod(frame.value.c_str(), nullptr);
+        if (v > threshold && !above) onsets.push_back(frame.time);
         above = v > threshold;
     }
     return onsets;
@@ -291,7 +240,7 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
     f.durations = ReadDurations(output, dir);
     EXPECT_NEAR(f.durations.gst, f.durations.ffprobe, 0.1) << f.durations;
     EXPECT_NEAR(f.durations.mediainfo, f.durations.ffprobe, 0.1) << f.durations;
-    EXPECT_EQ(DecodeErrors(output, dir), "");
+    EXPECT_EQ(testkit::DecodeErrors(output), "");
 
     f.shape = ReadShape(output, dir);
     const int width = e.width ? e.width : source.width, height = e.height ? e.height : source.height;
@@ -302,10 +251,11 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
         const double marked = boxed ? e.frameAspect : source.DisplayAspect();
         EXPECT_NEAR(f.shape.displayAspect, marked, e.aspectTolerance) << "ffprobe";
         EXPECT_NEAR(f.shape.mediainfoDisplayAspect, marked, e.aspectTolerance) << "mediainfo";
-        if (boxed)  // the picture inside the bars: the source's shape
+        if (boxed) {  // the picture inside the bars: the source's shape
             EXPECT_NEAR(f.shape.displayAspect * e.pictureWidth / width * height / e.pictureHeight,
                         source.DisplayAspect(), e.aspectTolerance + 0.01)
                 << "picture inside the bars";
+        }
     }
 
     // Pictures are compared from each file's first one: containers place the first picture
@@ -340,17 +290,15 @@ inline Figures ExpectFaithful(const std::string& output, const std::string& sour
     std::snprintf(snap, sizeof snap, "fps=fps=%.6f:round=near,", fps);
     std::string outputFilter = snap + crop;
     const int compareWidth = boxed ? e.pictureWidth : width, compareHeight = boxed ? e.pictureHeight : height;
-    f.psnr =
-        media_tools::Psnr(FFMPEG_PATH, output, sourcePath, compareWidth, compareHeight, fps, dir, false, outputFilter);
+    f.psnr = media_tools::Psnr(output, sourcePath, compareWidth, compareHeight, fps, false, outputFilter);
     if (!e.ffmpegOwn.empty()) {
         std::string own = dir + "/ffmpeg-own" + output.substr(output.rfind('.'));
-        std::vector<std::string> argv = {FFMPEG_PATH, "-v", "error", "-nostdin", "-y", "-i", sourcePath};
+        std::vector<std::string> argv = {testkit::kFfmpeg, "-v", "error", "-nostdin", "-y", "-i", sourcePath};
         argv.insert(argv.end(), e.ffmpegOwn.begin(), e.ffmpegOwn.end());
         if (e.width) argv.insert(argv.end(), {"-s", std::to_string(width) + "x" + std::to_string(height)});
         argv.push_back(own);
-        EXPECT_EQ(Run(argv, dir).exitCode, 0) << "ffmpeg's own output";
-        f.ffmpegOwnPsnr =
-            media_tools::Psnr(FFMPEG_PATH, own, sourcePath, compareWidth, compareHeight, fps, dir, false, outputFilter);
+        EXPECT_EQ(testkit::Run(argv).exitCode, 0) << "ffmpeg's own output";
+        f.ffmpegOwnPsnr = media_tools::Psnr(own, sourcePath, compareWidth, compareHeight, fps, false, outputFilter);
         EXPECT_GE(f.psnr, f.ffmpegOwnPsnr - 0.01) << "ffmpeg's own scores " << f.ffmpegOwnPsnr;
     } else if (std::isinf(e.minPsnr))
         EXPECT_TRUE(std::isinf(f.psnr)) << f.psnr;

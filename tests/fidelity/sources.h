@@ -14,12 +14,6 @@
 #ifndef FIDELITY_SOURCES_SCRIPT
 #define FIDELITY_SOURCES_SCRIPT "tests/fidelity/make_fidelity_sources.sh"
 #endif
-#ifndef FFMPEG_PATH
-#define FFMPEG_PATH "/usr/bin/ffmpeg"
-#endif
-#ifndef FFPROBE_PATH
-#define FFPROBE_PATH "/usr/bin/ffprobe"
-#endif
 
 namespace fidelity {
 
@@ -63,8 +57,7 @@ inline bool SlowTestsWanted()
 // Makes the 2-minute source in `dir`; its path, or "" when ffmpeg failed.
 inline std::string MakeLongSource(const std::string& dir)
 {
-    media_tools::ToolResult r =
-        media_tools::Run({"/bin/bash", FIDELITY_SOURCES_SCRIPT, dir, FFMPEG_PATH, "--long"}, dir);
+    testkit::RunResult r = testkit::Run({"/bin/bash", FIDELITY_SOURCES_SCRIPT, dir, testkit::kFfmpeg, "--long"});
     return r.exitCode == 0 ? dir + "/" + kLong.file : std::string();
 }
 

@@ -80,7 +80,7 @@ TEST_P(ConversionGraph, WritesWhatFfprobeReadsAndLooksLikeTheSource)
     EXPECT_EQ(r.aborts, 0);
     c.Release();
 
-    probe::File f = probe::Probe(setup.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output);
     ASSERT_TRUE(f.readable);
     EXPECT_EQ(f.format, "avi");
     EXPECT_EQ(f.video.codec, k.videoCodec);
@@ -162,7 +162,7 @@ TEST(ConversionAudio, TheChosenCapabilityShowsInTheFile)
     RunResult r = RunToEnd(c);
     EXPECT_EQ(r.completes, 1);
     c.Release();
-    probe::File f = probe::Probe(setup.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output);
     EXPECT_EQ(f.audio.codec, "adpcm_ima_wav");
     EXPECT_EQ(f.audio.sampleRate, 22050);
     EXPECT_EQ(f.audio.channels, 1);
@@ -202,14 +202,14 @@ TEST(ConversionAudio, ThePcmCompressorWritesEveryFormatItLists)
         EXPECT_EQ(r.completes, 1);
         EXPECT_EQ(r.aborts, 0) << std::hex << r.abortHr;
         c.Release();
-        probe::File f = probe::Probe(setup.output, dir.Path().string());
+        probe::File f = probe::Probe(setup.output);
         EXPECT_EQ(f.audio.codec, "pcm_s16le");
         EXPECT_EQ(f.audio.sampleRate, int(wfx.nSamplesPerSec));
         EXPECT_EQ(f.audio.channels, int(wfx.nChannels));
         long long samples = probe::AudioSamples(setup.output, wfx.nChannels, dir.Path().string());
         EXPECT_NEAR(double(samples) / wfx.nSamplesPerSec, 1.5, 0.05);
-        probe::Result decode = probe::Run(
-            {FFMPEG_PATH, "-v", "error", "-nostdin", "-i", setup.output, "-f", "null", "-"}, dir.Path().string());
+        testkit::RunResult decode =
+            testkit::Run({testkit::kFfmpeg, "-v", "error", "-nostdin", "-i", setup.output, "-f", "null", "-"});
         EXPECT_EQ(decode.out + decode.err, "");
     }
 }
@@ -231,9 +231,9 @@ TEST(ConversionReaders, GStreamerReadsTheDibUpright)
     RunToEnd(c);
     c.Release();
     std::string raw = dir.File("gst.raw");
-    probe::Result r = probe::Run({gst, "-q", "filesrc", "location=" + setup.output, "!", "avidemux", "!",
-                                  "videoconvert", "!", "video/x-raw,format=BGR", "!", "filesink", "location=" + raw},
-                                 dir.Path().string());
+    testkit::RunResult r =
+        testkit::Run({gst, "-q", "filesrc", "location=" + setup.output, "!", "avidemux", "!", "videoconvert", "!",
+                      "video/x-raw,format=BGR", "!", "filesink", "location=" + raw});
     if (r.exitCode != 0 && r.err.find("avidemux") != std::string::npos) GTEST_SKIP() << "no GStreamer AVI demuxer";
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto ours = probe::Pictures(setup.output, "bgr24", 160, 120, 3, dir.Path().string());
@@ -263,7 +263,7 @@ TEST(ConversionReaders, ASlideshowFromAnotherEncoderKeepsItsRateAndLength)
     RunResult r = RunToEnd(c, 120000);
     EXPECT_EQ(r.completes, 1);
     c.Release();
-    probe::File f = probe::Probe(setup.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output);
     EXPECT_NEAR(f.video.rate, 1.0, 1e-6);
     EXPECT_EQ(f.video.frames, 20);
     EXPECT_EQ(f.audio.codec, "mp3");

@@ -270,7 +270,7 @@ TEST(GraphRun, PostsOneCompleteToTheNotifyWindowAndReportsTheRange)
     ASSERT_EQ(c.control->Run(), S_OK);
     ASSERT_TRUE(PumpMessagesUntil([&] { return window.Count(EC_COMPLETE) == 2; }, 30000));
     c.Release();
-    probe::File f = probe::Probe(dir.File("out.avi"), dir.Path().string());
+    probe::File f = probe::Probe(dir.File("out.avi"));
     EXPECT_EQ(f.video.frames, 38);
 }
 
@@ -293,7 +293,7 @@ TEST(GraphRun, StopsFromInsideTheNotificationHandler)
     c.control->GetState(0, &state);
     EXPECT_EQ(state, State_Stopped);
     c.Release();
-    probe::File f = probe::Probe(dir.File("out.avi"), dir.Path().string());
+    probe::File f = probe::Probe(dir.File("out.avi"));
     EXPECT_TRUE(f.readable);
 }
 
@@ -321,7 +321,7 @@ TEST(GraphRun, StopMidRunLeavesAPlayablePartialFileAndProgressRises)
     EXPECT_GT(positions.back(), positions.front());
     c.Release();
 
-    probe::File f = probe::Probe(dir.File("out.avi"), dir.Path().string());
+    probe::File f = probe::Probe(dir.File("out.avi"));
     ASSERT_TRUE(f.readable);
     EXPECT_EQ(f.video.codec, "rawvideo");
     EXPECT_GE(f.video.frames, 30);
@@ -456,7 +456,7 @@ TEST(GraphRun, ASourceWithoutSoundGetsASilentTrackOfTheRangesLength)
     ASSERT_EQ(c.control->Run(), S_OK);
     ASSERT_TRUE(window.WaitFor(EC_COMPLETE, 30000));
     c.Release();
-    probe::File f = probe::Probe(setup.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output);
     EXPECT_EQ(f.video.frames, 30);
     EXPECT_EQ(f.audio.codec, "pcm_s16le");
     EXPECT_EQ(probe::AudioSamples(setup.output, 2, dir.Path().string()), 44100);

@@ -10,6 +10,7 @@
 
 #include "com/factory.h"
 #include "com/moniker.h"
+#include "common/media.h"
 #include "common/tempdir.h"
 #include "graph/probe.h"
 #include "media/avi/capture.h"
@@ -23,14 +24,11 @@
 
 inline std::string Fixture(const std::string& name)
 {
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
+    return testkit::FixturePath(name);
 }
-
 inline std::string SharedMedia(const std::string& name)
 {
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "../shared/media") + "/" + name;
+    return testkit::SharedMediaPath(name);
 }
 
 template <class T>

@@ -373,15 +373,14 @@ TEST(RenderEngine, RendersTheRangeSetAfterTheFrontEnd)
     ASSERT_EQ(c.control->Run(), S_OK);
     ASSERT_TRUE(window.WaitFor(EC_COMPLETE, 60000));
     c.Release();
-    probe::File f = probe::Probe(setup.output, dir.Path().string());
+    probe::File f = probe::Probe(setup.output);
     EXPECT_EQ(f.video.frames, 100);
     EXPECT_NEAR(f.duration, 10.0, 0.1);
     // The first picture is the source's at 10 s.
     auto ours = probe::Pictures(setup.output, "bgr24", 160, 120, 3, dir.Path().string());
     ASSERT_FALSE(ours.empty());
-    probe::Run({FFMPEG_PATH, "-v", "error", "-y", "-ss", "10", "-i", setup.source, "-frames:v", "1", "-pix_fmt",
-                "bgr24", "-f", "rawvideo", dir.File("at10.raw")},
-               dir.Path().string());
+    testkit::Run({testkit::kFfmpeg, "-v", "error", "-y", "-ss", "10", "-i", setup.source, "-frames:v", "1", "-pix_fmt",
+                  "bgr24", "-f", "rawvideo", dir.File("at10.raw")});
     FILE* raw = std::fopen(dir.File("at10.raw").c_str(), "rb");
     ASSERT_TRUE(raw);
     std::string at10(ours[0].size(), '\0');

@@ -7,8 +7,8 @@
 #include "com/factory.h"
 #include "com/moniker.h"
 #include "com/registry.h"
+#include "common/filter_harness.h"
 #include "common/tempdir.h"
-#include "harness.h"
 #include "media/core/media_module.h"
 #include "media/core/property_frame.h"
 #include "media/devices/compressor.h"
@@ -68,15 +68,15 @@ const WAVEFORMATEX& Wave(const AM_MEDIA_TYPE& mt)
 
 // A compressor wired between a test source and a test sink.
 struct Chain {
-    ComPtr<TestSource> source;
+    ComPtr<PushSource> source;
     ComPtr<IBaseFilter> compressor;
-    ComPtr<TestSink> sink;
+    ComPtr<CollectSink> sink;
     ComPtr<IPin> in, out;
 
-    Chain(const char* encoder, AM_MEDIA_TYPE input) : source(MakeTestFilter<TestSource>(std::move(input)))
+    Chain(const char* encoder, AM_MEDIA_TYPE input) : source(Make<PushSource>(std::move(input)))
     {
         compressor = Bind(encoder);
-        sink = MakeTestFilter<TestSink>();
+        sink = Make<CollectSink>();
         in = PinOf(compressor.Get(), PINDIR_INPUT);
         out = PinOf(compressor.Get(), PINDIR_OUTPUT);
     }
@@ -100,18 +100,21 @@ struct Chain {
         DisconnectBoth(out.Get());
         DisconnectBoth(in.Get());
     }
-    std::vector<const AVPacket*> Packets() const
+    // The packets the sink holds now; they stay valid until the next call.
+    std::vector<const AVPacket*> Packets()
     {
+        kept = sink->Samples();
         std::vector<const AVPacket*> p;
-        for (const auto& s : sink->m_pin.m_samples) p.push_back(s.Packet());
+        for (const auto& s : kept) p.push_back(s.Packet());
         return p;
     }
+    std::vector<MediaSample> kept;
 };
 
 int KeyFrames(const Chain& c)
 {
     int n = 0;
-    for (const auto& s : c.sink->m_pin.m_samples) n += s.IsSyncPoint() ? 1 : 0;
+    for (const auto& s : c.sink->Samples()) n += s.IsSyncPoint() ? 1 : 0;
     return n;
 }
 
@@ -275,11 +278,11 @@ TEST_P(VideoEncoding, PicturesComeOutAsDecodablePacketsWithTheirTimes)
     ASSERT_EQ(S_OK, c.ConnectOutput());
     c.Run();
     PushPictures(c, w, h, frames);
-    EXPECT_EQ(1, c.sink->m_pin.m_endOfStreams);
-    ASSERT_FALSE(c.sink->m_pin.m_samples.empty());
-    EXPECT_TRUE(c.sink->m_pin.m_samples.front().IsSyncPoint());
+    EXPECT_EQ(1, c.sink->Ends());
+    ASSERT_FALSE(c.sink->Samples().empty());
+    EXPECT_TRUE(c.sink->Samples().front().IsSyncPoint());
     std::vector<REFERENCE_TIME> starts;
-    for (const auto& s : c.sink->m_pin.m_samples) starts.push_back(s.Start());
+    for (const auto& s : c.sink->Samples()) starts.push_back(s.Start());
     std::sort(starts.begin(), starts.end());
     std::vector<REFERENCE_TIME> expected;
     for (int i = 0; i < frames; ++i) expected.push_back(i * 400000LL);
@@ -426,6 +429,29 @@ TEST(Compressor, EveryAudioCompressorListsDistinctReadableCapabilities)
     EXPECT_FALSE(PinOf(Bind("mpeg4").Get(), PINDIR_OUTPUT).As<IAMStreamConfig>());
 }
 
+TEST(Compressor, StreamConfigIsTheOutputPinsOwnFace)
+{
+    ComPtr<IBaseFilter> filter = Bind("pcm_s16le");
+    ComPtr<IPin> out = PinOf(filter.Get(), PINDIR_OUTPUT);
+    ComPtr<IAMStreamConfig> config = out.As<IAMStreamConfig>();
+    ASSERT_TRUE(config);
+    // The same object: back to the pin, and one identity.
+    EXPECT_EQ(out.Get(), config.As<IPin>().Get());
+    EXPECT_EQ(out.As<IUnknown>().Get(), config.As<IUnknown>().Get());
+    // One count, the filter's: a reference taken through the configuration is the filter's too.
+    ULONG throughConfig = config->AddRef();
+    ULONG throughFilter = filter->AddRef();
+    EXPECT_EQ(throughConfig + 1, throughFilter);
+    EXPECT_EQ(throughFilter - 1, config->Release());
+    filter->Release();
+    // Holding only the configuration keeps filter and pin usable.
+    out = nullptr;
+    filter = nullptr;
+    int count = 0, size = 0;
+    EXPECT_EQ(S_OK, config->GetNumberOfCapabilities(&count, &size));
+    EXPECT_GT(count, 0);
+}
+
 TEST(Compressor, SetFormatSelectsWhatTheEncoderWrites)
 {
     Chain c("libmp3lame", MakePcmType(44100, 2));
@@ -485,7 +511,7 @@ TEST(Compressor, SetFormatOnAConnectedPinRemakesTheConnection)
     EXPECT_EQ(static_cast<IPin*>(&c.sink->m_pin), peer.Get());
 
     // A sink that refuses the new format keeps the old connection.
-    c.sink->m_pin.m_accept = [&](const AM_MEDIA_TYPE& mt) { return MediaTypesEqual(mt, last); };
+    c.sink->m_pin.accept = [&](const AM_MEDIA_TYPE& mt) { return MediaTypesEqual(mt, last); };
     AM_MEDIA_TYPE first = Cap(config.Get(), 0);
     EXPECT_EQ(VFW_E_TYPE_NOT_ACCEPTED, config->SetFormat(&first));
     ASSERT_EQ(S_OK, c.sink->m_pin.ConnectionMediaType(&connected));
@@ -544,7 +570,7 @@ TEST(Compressor, ConfigurationPageEditsAndStoresTheDeclaredSettings)
     EXPECT_EQ(S_OK, page->SetObjects(0, nullptr));
 
     // A page handed something that is no compressor refuses it.
-    auto sink = MakeTestFilter<TestSink>();
+    auto sink = Make<CollectSink>();
     IUnknown* wrong[] = {static_cast<IBaseFilter*>(sink.Get())};
     EXPECT_EQ(E_NOINTERFACE, page->SetObjects(1, wrong));
 }
@@ -636,11 +662,9 @@ TEST(Compressor, WithoutAWindowLayerAFrameShowsNothingAndSaysSo)
     ComPtr<IBaseFilter> filter = Bind("mpeg4");
     IUnknown* objects[] = {filter.Get()};
     CLSID page = CLSID_CompressorAboutPage;
-    EXPECT_EQ(MEDIA_E_NO_PROPERTY_FRAME,
-              OleCreatePropertyFrame(nullptr, 0, 0, u"DivX", 1, objects, 1, &page, 0, 0, nullptr));
+    EXPECT_EQ(E_NO_PROPERTY_FRAME, OleCreatePropertyFrame(nullptr, 0, 0, u"DivX", 1, objects, 1, &page, 0, 0, nullptr));
     EXPECT_EQ(E_INVALIDARG, OleCreatePropertyFrame(nullptr, 0, 0, u"DivX", 1, objects, 0, &page, 0, 0, nullptr));
-    EXPECT_EQ(MEDIA_E_NO_PROPERTY_FRAME,
-              filter.As<IAMVfwCompressDialogs>()->ShowDialog(VfwCompressDialog_Config, nullptr));
+    EXPECT_EQ(E_NO_PROPERTY_FRAME, filter.As<IAMVfwCompressDialogs>()->ShowDialog(VfwCompressDialog_Config, nullptr));
 }
 
 TEST(Compressor, CompressManagerDialogsAnswerQueriesAndShowThePages)
@@ -764,9 +788,9 @@ TEST(Compressor, PacketsKeepTheTimesOfAStreamThatStartsLate)
                                                                                      start + (i + 1) * 1000000LL)));
         }
         ASSERT_EQ(FlowResult::Ok, c.source->m_pin.DeliverEndOfStream());
-        ASSERT_FALSE(c.sink->m_pin.m_samples.empty());
-        EXPECT_EQ(start, c.sink->m_pin.m_samples.front().Start());
-        EXPECT_NEAR(double(start + 3000000), double(c.sink->m_pin.m_samples.back().Stop()), 1000.0);
+        ASSERT_FALSE(c.sink->Samples().empty());
+        EXPECT_EQ(start, c.sink->Samples().front().Start());
+        EXPECT_NEAR(double(start + 3000000), double(c.sink->Samples().back().Stop()), 1000.0);
     }
     {
         Chain c("mpeg4", MakeVideoType(MEDIASUBTYPE_RGB24, 64, 48, 400000));
@@ -776,8 +800,8 @@ TEST(Compressor, PacketsKeepTheTimesOfAStreamThatStartsLate)
         AVFramePtr pic = MakePicture(64, 48, AV_PIX_FMT_BGR24, 0);
         ASSERT_EQ(FlowResult::Ok, c.source->m_pin.Deliver(MediaSample::FromFrame(pic.get(), start, start + 400000)));
         ASSERT_EQ(FlowResult::Ok, c.source->m_pin.DeliverEndOfStream());
-        ASSERT_EQ(1u, c.sink->m_pin.m_samples.size());
-        EXPECT_EQ(start, c.sink->m_pin.m_samples[0].Start());
-        EXPECT_EQ(start + 400000, c.sink->m_pin.m_samples[0].Stop());
+        ASSERT_EQ(1u, c.sink->Samples().size());
+        EXPECT_EQ(start, c.sink->Samples()[0].Start());
+        EXPECT_EQ(start + 400000, c.sink->Samples()[0].Stop());
     }
 }

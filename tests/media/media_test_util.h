@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/bstr.h"
+#include "common/media.h"
 #include "media/core/ffmpeg_util.h"
 #include "media/core/mediatypes.h"
 
@@ -18,17 +19,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-inline std::string SharedMediaPath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "../shared/media") + "/" + name;
-}
+using testkit::FixturePath;
+using testkit::SharedMediaPath;
 
 // A picture with a pattern that moves with `index`.
 inline AVFramePtr MakePicture(int width, int height, AVPixelFormat format, int index)

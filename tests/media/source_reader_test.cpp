@@ -366,6 +366,8 @@ TEST(SourcePackets, OnlyAReadErrorOfTheFileEndsTheReadingAsAFailure)
         EXPECT_EQ(count.end, c.end);
         if (c.part == 1.0 && &c.bytes == &whole) wholeCount = count.packets;
         EXPECT_GT(count.packets, 0);
-        if (&c.bytes == &damaged) EXPECT_GT(count.packets, wholeCount * 8 / 10) << "reading stopped at the damage";
+        if (&c.bytes == &damaged) {
+            EXPECT_GT(count.packets, wholeCount * 8 / 10) << "reading stopped at the damage";
+        }
     }
 }

@@ -15,6 +15,8 @@
 #include "com/dispatch.h"
 #include "com/factory.h"
 #include "com/unknown.h"
+#include "common/event_sink.h"
+#include "common/media.h"
 #include "common/tempdir.h"
 #include "win/library.h"
 #include "win/messages.h"
@@ -80,11 +82,7 @@ inline const EncoderCase kAsfwright{"Asfwright",
                                     {}};
 inline const EncoderCase* const kEncoders[] = {&kRiffwright, &kPswright, &kAsfwright};
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
+using testkit::FixturePath;
 
 // A value in automate's syntax as a VARIANT.
 inline VARIANT ValueOf(const std::string& text)
@@ -107,35 +105,6 @@ struct EventRecord {
     std::string text;  // Error's message
 };
 
-class EventLog : public ComObjectRoot, public IDispatch {
-public:
-    EventLog(GUID events, std::vector<EventRecord>* log) : m_events(events), m_log(log) {}
-    void* GetInterface(REFIID riid)
-    {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events) return static_cast<IDispatch*>(this);
-        return nullptr;
-    }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        EventRecord e{id, ""};
-        if (params && params->cArgs == 2 && params->rgvarg[0].vt == VT_BSTR)
-            e.text = params->rgvarg[0].bstrVal.ToUtf8();
-        m_log->push_back(std::move(e));
-        return S_OK;
-    }
-
-private:
-    GUID m_events;
-    std::vector<EventRecord>* m_log;
-};
-
 // One control of one encoder, on the test's thread.
 class Encoder {
 public:
@@ -151,11 +120,14 @@ public:
         if (!m_control) return;
         ComPtr<IConnectionPointContainer> container = m_control.As<IConnectionPointContainer>();
         EXPECT_TRUE(container && SUCCEEDED(container->FindConnectionPoint(c.events, m_point.ReleaseAndGetAddressOf())));
-        ComPtr<IUnknown> sink;
-        EXPECT_EQ(ComObject<EventLog>::CreateInstance(nullptr, IID_IUnknown, sink.ReleaseAndGetVoidAddressOf(),
-                                                      c.events, &m_events),
-                  S_OK);
-        if (m_point) EXPECT_EQ(m_point->Advise(sink.Get(), &m_cookie), S_OK);
+        ComPtr<testkit::EventSink> sink = testkit::MakeEventSink(c.events);
+        // Error's message is its last argument.
+        sink->onEvent = [this](const testkit::Event& e) {
+            m_events.push_back({e.id, e.args.size() == 2 ? e.Text(1) : std::string()});
+        };
+        if (m_point) {
+            EXPECT_EQ(m_point->Advise(sink.Get(), &m_cookie), S_OK);
+        }
     }
     ~Encoder()
     {

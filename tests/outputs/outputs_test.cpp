@@ -3,13 +3,9 @@
 // job leaves nothing under a final name, and the next run replaces its leftover; a job that
 // converted nothing fails; partly downloaded and damaged sources are converted as far as they
 // decode. Outputs are judged by ffprobe and ffmpeg, not by our own reading.
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,20 +15,14 @@
 #include <sstream>
 #include <thread>
 
+#include "common/ffprobe.h"
+#include "common/file_size_limit.h"
+#include "common/files.h"
 #include "encoder_host.h"
-#include "pswright/tool_runner.h"
 #include "win/owned_files.h"
 
 namespace outputs {
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -57,28 +47,22 @@ std::vector<std::string> Leftovers(const std::string& folder)
 
 double Duration(const std::string& path)
 {
-    ToolResult r = RunTool({FFPROBE_PATH, "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
-    return r.exitCode == 0 ? std::atof(r.output.c_str()) : -1.0;
-}
-
-// What a full decode says: nothing, for a sound file.
-std::string DecodeComplaints(const std::string& path)
-{
-    ToolResult r = RunTool({FFMPEG_PATH, "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"});
-    return r.exitCode == 0 ? r.output : "exit " + std::to_string(r.exitCode) + ": " + r.output;
+    testkit::MediaInfo info = testkit::Probe(path);
+    return info.readable ? info.duration : -1.0;
 }
 
 // The time, from the file's start, of the picture ffmpeg shows after seeking to `seconds`
 // (from the nearest key frame before, decoding up to the time); -1 when it shows none.
 double PictureAfterSeek(const std::string& path, double seconds)
 {
-    ToolResult start =
-        RunTool({FFPROBE_PATH, "-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", path});
-    ToolResult r = RunTool({FFMPEG_PATH, "-v", "error", "-nostdin", "-copyts", "-ss", std::to_string(seconds), "-i",
-                            path, "-map", "0:v:0", "-frames:v", "1", "-f", "framecrc", "-"});
+    const double start = testkit::Probe(path).startTime;
+    testkit::RunResult r =
+        testkit::Run({testkit::kFfmpeg, "-v", "error", "-nostdin", "-copyts", "-ss", std::to_string(seconds), "-i",
+                      path, "-map", "0:v:0", "-frames:v", "1", "-f", "framecrc", "-"},
+                     {.mergeOutput = true});
     int num = 0, den = 0;
     long long pts = -1;
-    std::istringstream lines(r.output);
+    std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         if (std::sscanf(line.c_str(), "#tb 0: %d/%d", &num, &den) == 2) continue;
         if (line.empty() || line[0] == '#') continue;
@@ -86,16 +70,17 @@ double PictureAfterSeek(const std::string& path, double seconds)
         if (std::sscanf(line.c_str(), "%d, %lld", &stream, &pts) == 2) break;
     }
     if (r.exitCode != 0 || pts < 0 || den <= 0) return -1.0;
-    return double(pts) * num / den - std::atof(start.output.c_str());
+    return double(pts) * num / den - (std::isfinite(start) ? start : 0.0);
 }
 
 // The stretches of at least half a second where the picture does not change.
 std::string Freezes(const std::string& path)
 {
-    ToolResult r = RunTool({FFMPEG_PATH, "-hide_banner", "-nostdin", "-i", path, "-an", "-vf",
-                            "freezedetect=n=0.003:d=0.5", "-f", "null", "-"});
+    testkit::RunResult r = testkit::Run({testkit::kFfmpeg, "-hide_banner", "-nostdin", "-i", path, "-an", "-vf",
+                                         "freezedetect=n=0.003:d=0.5", "-f", "null", "-"},
+                                        {.mergeOutput = true});
     std::string found;
-    std::istringstream lines(r.output);
+    std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
         if (line.find("freeze_start") != std::string::npos) found += line + "\n";
     return found;
@@ -104,15 +89,8 @@ std::string Freezes(const std::string& path)
 // The end of the last packet that can be read, as ffprobe reads the file.
 double ReadableLength(const std::string& path)
 {
-    ToolResult r = RunTool(
-        {FFPROBE_PATH, "-v", "quiet", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", path});
-    double end = 0;
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);) {
-        double pts = 0, duration = 0;
-        if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) >= 1) end = std::max(end, pts + duration);
-    }
-    return end;
+    const double end = testkit::SpanOf(testkit::Packets(path)).end;
+    return std::isnan(end) ? 0.0 : end;
 }
 
 void CopyFile(const std::string& from, const std::string& to)
@@ -132,7 +110,7 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
     const std::string folder = m_dir.Path().string();
     const std::string source = m_dir.File("a.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), source);
-    const std::string original = ReadBytes(source);
+    const std::string original = testkit::ReadFile(source);
     ASSERT_TRUE(std::filesystem::create_directory(m_dir.File("sub")));
     ASSERT_EQ(::link(source.c_str(), m_dir.File("hard.wmv").c_str()), 0);
     ASSERT_EQ(::symlink(source.c_str(), m_dir.File("soft.wmv").c_str()), 0);
@@ -156,9 +134,10 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
         ASSERT_TRUE(encoder.PumpUntil([&] { return encoder.Failed() || encoder.Completed(); }));
         if (row.refused) {
             EXPECT_NE(encoder.Errors(), "");
-            if (&Case() == &kRiffwright)
+            if (&Case() == &kRiffwright) {
                 EXPECT_EQ(encoder.Errors(),
                           "The source file is the same as the target file. Cannot perform this conversion\n");
+            }
         } else {
             EXPECT_TRUE(encoder.RunToTheEnd());
             EXPECT_EQ(encoder.Errors(), "");
@@ -166,7 +145,7 @@ TEST_P(EncoderOutputs, TheSourceIsNeverTheOutputWhateverItsSpelling)
             ASSERT_EQ(::lstat(row.output.c_str(), &st), 0);
             EXPECT_TRUE(S_ISREG(st.st_mode));
         }
-        EXPECT_TRUE(ReadBytes(source) == original) << "the source was changed";
+        EXPECT_TRUE(testkit::ReadFile(source) == original) << "the source was changed";
         EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     }
 }
@@ -179,7 +158,7 @@ TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
     ASSERT_TRUE(entry && entry() == S_OK);
     const std::string clip = m_dir.File("clip.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), clip);
-    const std::string original = ReadBytes(clip);
+    const std::string original = testkit::ReadFile(clip);
     {
         std::ofstream(m_dir.File("list.asx")) << "<ASX version=\"3.0\"><Entry><Ref href=\"clip.wmv\"/></Entry></ASX>\n";
     }
@@ -188,7 +167,7 @@ TEST_P(EncoderOutputs, TheFileAPlaylistStandsForIsTheSourceToo)
     encoder.Start(Case().quick, m_dir.File("list.asx"), m_dir.Path().string() + "/./clip.wmv");
     ASSERT_TRUE(encoder.PumpUntil([&] { return encoder.Failed() || encoder.Completed(); }));
     EXPECT_NE(encoder.Errors(), "");
-    EXPECT_TRUE(ReadBytes(clip) == original) << "the playlist's entry was changed";
+    EXPECT_TRUE(testkit::ReadFile(clip) == original) << "the playlist's entry was changed";
 }
 
 TEST_P(EncoderOutputs, AStoppedJobLeavesAFileThatPlaysAndSeeksAndEndsWhereItStopped)
@@ -210,34 +189,14 @@ TEST_P(EncoderOutputs, AStoppedJobLeavesAFileThatPlaysAndSeeksAndEndsWhereItStop
     const double length = Duration(output);
     EXPECT_GT(length, stoppedAt - 0.5);
     EXPECT_LT(length, stoppedAt + 3.0);
-    EXPECT_EQ(DecodeComplaints(output), "");
+    EXPECT_EQ(testkit::DecodeErrors(output), "");
     EXPECT_NEAR(PictureAfterSeek(output, length / 2), length / 2, 0.5);
 }
 
-// Runs automate with `args`, its output in `dir`; returns the child's id.
-pid_t SpawnAutomate(const TempDir& dir, const std::vector<std::string>& args)
+// Automate with `args`, its output kept in `dir` (stdout.txt, stderr.txt).
+testkit::RunOptions AutomateOutputIn(const TempDir& dir)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, dir.File("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int WaitFor(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    return {.stdoutPath = dir.File("stdout.txt"), .stderrPath = dir.File("stderr.txt")};
 }
 
 TEST_P(EncoderOutputs, AKilledJobLeavesNoFileUnderAFinalNameAndTheNextRunReplacesItsLeftover)
@@ -246,21 +205,22 @@ TEST_P(EncoderOutputs, AKilledJobLeavesNoFileUnderAFinalNameAndTheNextRunReplace
     const std::vector<std::string> finals = FinalFiles(Case(), output);
     // The file written first: the elementary video of a two-step job, else the output.
     const std::string watched = TemporaryOutputName(finals.size() > 1 ? finals[1] : finals[0]);
-    pid_t child = SpawnAutomate(m_dir, AutomateJob(Case(), Case().slow, FixturePath("long-60s.wmv"), output));
-    ASSERT_GT(child, 0);
+    testkit::Child child(AutomateJob(Case(), Case().slow, FixturePath("long-60s.wmv"), output),
+                         AutomateOutputIn(m_dir));
+    ASSERT_TRUE(child.Started()) << child.StartError();
     bool exited = false;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
          std::chrono::steady_clock::now() < until && SizeOf(watched) < 64 * 1024;) {
-        if (waitpid(child, nullptr, WNOHANG) == child) {
+        if (child.Exited()) {
             exited = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(exited) << ReadBytes(m_dir.File("stderr.txt"));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = WaitFor(child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_FALSE(exited) << testkit::ReadFile(m_dir.File("stderr.txt"));
+    ASSERT_GE(SizeOf(watched), 64 * 1024) << "the job wrote too little within a minute";
+    child.Signal(SIGKILL);
+    ASSERT_EQ(child.Wait().signal, SIGKILL);
 
     for (const std::string& file : finals) EXPECT_FALSE(Exists(file)) << file;
     EXPECT_TRUE(Exists(watched)) << "the temporary the kill left";
@@ -272,33 +232,10 @@ TEST_P(EncoderOutputs, AKilledJobLeavesNoFileUnderAFinalNameAndTheNextRunReplace
     EXPECT_EQ(encoder.Errors(), "");
     for (const std::string& file : finals) EXPECT_TRUE(Exists(file)) << file;
     EXPECT_EQ(Leftovers(m_dir.Path().string()), std::vector<std::string>{});
-    EXPECT_EQ(DecodeComplaints(output), "");
+    EXPECT_EQ(testkit::DecodeErrors(output), "");
 }
 
-// Files this process writes may not grow beyond `bytes` while it lives: a write past that
-// fails with EFBIG, as on a full disk. The signal the kernel sends with it is ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using testkit::FileSizeLimit;
 
 TEST_P(EncoderOutputs, AFailureWhileRunningRemovesItsTemporariesAndKeepsTheOldOutput)
 {
@@ -312,7 +249,7 @@ TEST_P(EncoderOutputs, AFailureWhileRunningRemovesItsTemporariesAndKeepsTheOldOu
         ASSERT_TRUE(encoder.RunToTheEnd());
     }
     EXPECT_EQ(encoder.Ends(), "EC");
-    for (const std::string& file : finals) EXPECT_EQ(ReadBytes(file), "old " + file);
+    for (const std::string& file : finals) EXPECT_EQ(testkit::ReadFile(file), "old " + file);
     EXPECT_EQ(Leftovers(m_dir.Path().string()), std::vector<std::string>{});
 }
 
@@ -347,7 +284,7 @@ TEST_P(EncoderOutputs, PartlyDownloadedAndDamagedSourcesAreConvertedAsFarAsTheyD
         ASSERT_TRUE(encoder.RunToTheEnd());
         EXPECT_EQ(encoder.Errors(), "");
         EXPECT_NEAR(Duration(output), row.length, 0.4);
-        EXPECT_EQ(DecodeComplaints(output), "");
+        EXPECT_EQ(testkit::DecodeErrors(output), "");
         // A picture that stood still would mean the reading stopped at the damage.
         EXPECT_EQ(Freezes(output), "");
     }
@@ -361,13 +298,13 @@ TEST(PswrightOutputs, AnElementaryFileThatIsTheSourceIsRefused)
     TempDir dir;
     const std::string source = dir.File("b_vid.mpg");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), source);
-    const std::string original = ReadBytes(source);
+    const std::string original = testkit::ReadFile(source);
     Encoder encoder(kPswright);
     encoder.Start(kPswright.quick, source, dir.File("b.mpg"));
     ASSERT_TRUE(encoder.RunToTheEnd());
     EXPECT_EQ(encoder.Ends(), "EC");
     EXPECT_EQ(encoder.Errors(), "The file " + source + " that this job writes beside the output is the source file.\n");
-    EXPECT_TRUE(ReadBytes(source) == original);
+    EXPECT_TRUE(testkit::ReadFile(source) == original);
     EXPECT_FALSE(Exists(dir.File("b.mpg")));
 }
 
@@ -397,12 +334,11 @@ TEST(AutomateOutputs, ARefusedStartStillPrintsTheEventsItPosted)
     TempDir dir;
     const std::string source = dir.File("a.wmv");
     CopyFile(FixturePath("wmv2-wmav2.wmv"), source);
-    pid_t child = SpawnAutomate(dir, AutomateJob(kAsfwright, kAsfwright.quick, source, source));
-    ASSERT_GT(child, 0);
-    int status = WaitFor(child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);  // the call failed
-    const std::string out = ReadBytes(dir.File("stdout.txt"));
+    testkit::RunResult r =
+        testkit::Run(AutomateJob(kAsfwright, kAsfwright.quick, source, source), AutomateOutputIn(dir));
+    ASSERT_TRUE(r.started && !r.timedOut && r.signal == 0) << r.Describe();
+    EXPECT_EQ(r.exitCode, 1);  // the call failed
+    const std::string out = testkit::ReadFile(dir.File("stdout.txt"));
     size_t error = out.find("event Error(");
     size_t complete = out.find("event Complete()");
     EXPECT_NE(error, std::string::npos) << out;

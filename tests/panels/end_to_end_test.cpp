@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <map>
 
+#include "common/ffprobe.h"
+#include "common/media.h"
 #include "panels_fixture.h"
 #include "ui/propframe/PropertyFrameDialog.h"
 
@@ -30,72 +32,41 @@ public:
     void OnErrorAsfwright(LONG, const std::string&) override { ++m_nErrors; }
 };
 
-// ffprobe's key=value lines of one stream kind ("v" or "a") of `file`.
+// ffprobe's fields of the first stream of one kind ("v" or "a") of `file`, as text.
 std::map<std::string, std::string> Probe(const std::string& file, const char* stream)
 {
-    std::string command = std::string("ffprobe -v error -select_streams ") + stream +
-                          ":0 -show_entries stream=codec_name,width,height,r_frame_rate,sample_rate,bit_rate "
-                          "-of default=noprint_wrappers=1 '" +
-                          file + "'";
+    const testkit::MediaInfo info = testkit::Probe(file);
     std::map<std::string, std::string> values;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return values;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        auto eq = text.find('=');
-        if (eq != std::string::npos) values[text.substr(0, eq)] = text.substr(eq + 1);
-    }
-    pclose(pipe);
+    for (const auto& [key, value] : (std::string(stream) == "v" ? info.video : info.audio).raw.members)
+        values[key] = value.text;
     return values;
 }
 
 // Bits per second of the first video stream: its packets' bytes over its duration.
 double VideoBitrate(const std::string& file)
 {
-    std::string command =
-        "ffprobe -v error -select_streams v:0 -show_entries packet=size,duration_time "
-        "-of csv=p=0 '" +
-        file + "'";
     double bytes = 0, seconds = 0;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[256];
-    while (fgets(line, sizeof line, pipe)) {
-        double duration = 0, size = 0;
-        if (std::sscanf(line, "%lf,%lf", &duration, &size) == 2) {
-            seconds += duration;
-            bytes += size;
-        }
+    for (const testkit::PacketInfo& packet : testkit::Packets(file, "v:0")) {
+        seconds += packet.duration;
+        bytes += double(packet.size);
     }
-    pclose(pipe);
     return seconds > 0 ? bytes * 8 / seconds : 0;
 }
 
 // Key frames and frames of the first video stream.
 std::pair<int, int> KeyFrames(const std::string& file)
 {
-    std::string command = "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + file + "'";
     int keys = 0, frames = 0;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {0, 0};
-    char line[64];
-    while (fgets(line, sizeof line, pipe)) {
+    for (const testkit::PacketInfo& packet : testkit::Packets(file, "v:0")) {
         ++frames;
-        if (line[0] == 'K') ++keys;
+        keys += packet.key;
     }
-    pclose(pipe);
     return {keys, frames};
 }
 
 class EndToEndTest : public PanelsTest {
 protected:
-    std::string Fixture(const char* name) const
-    {
-        const char* dir = std::getenv("MORVANE_FIXTURES");
-        return std::string(dir ? dir : "") + "/" + name;
-    }
+    std::string Fixture(const char* name) const { return testkit::FixturePath(name); }
 
     void RunWindow(const std::function<void(CompletionWindow&)>& inside)
     {

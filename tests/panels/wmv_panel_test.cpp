@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/modal_deadline.h"
 #include "encoders/WmvProfileDriver.h"
 #include "panels_fixture.h"
 
@@ -82,8 +83,9 @@ TEST_F(WmvPanelTest, StoredIndexOutsideTheListOpensOnTheFirstEntry)
             CWmvPanel& panel = dlg.m_WmvPanel;
             EXPECT_EQ(panel.m_ProfileList.GetCurSel(), 0);
             EXPECT_EQ(theSettings.Wmv.ProfilesIndex, c.index);
-            if (c.described)
+            if (c.described) {
                 EXPECT_EQ(TextOf(panel, IDC_PROFILE_DESCRIPTION), dlg.m_AsfwrightObj.GetProfileDescription(c.index));
+            }
         });
         // Asfwright refuses a description past its table; the framework reports the failed call.
         EXPECT_EQ(m_hook.MessageBoxes().size(), c.described ? 0u : 1u);
@@ -247,7 +249,7 @@ TEST_F(WmvPanelTest, CustomProfileDialogListsChoosesAndCancels)
             Drag(custom.m_QualitySlider, 75);
             Click(custom, IDOK);
         });
-        EXPECT_EQ(panel.m_CustomProfileDlg.DoModal(), IDOK);
+        EXPECT_EQ(testkit::DoModalWithin(panel.m_CustomProfileDlg), IDOK);
         EXPECT_DOUBLE_EQ(theSettings.Wmv.FrameRate, 15);
         EXPECT_EQ(theSettings.Wmv.KeyFrame, 10);  // the slider wrote the dialog's values back first
         EXPECT_EQ(theSettings.Wmv.Qulity, 75);

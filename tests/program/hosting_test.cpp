@@ -4,6 +4,7 @@
 
 #include "com/dispatch.h"
 #include "com/stream.h"
+#include "common/media.h"
 #include "encoders/AVICodecDriver.h"
 #include "encoders/WmvProfileDriver.h"
 #include "program_fixture.h"
@@ -212,7 +213,7 @@ TEST_F(HostingTest, PswrightMembersByDispid)
         EXPECT_DOUBLE_EQ(mpeg.GetTimeElapsed(), Get(control.Get(), "TimeElapsed").dblVal);
 
         // The probe of a real clip and of a file that is not there.
-        const std::string clip = std::string(std::getenv("MORVANE_SHARED_MEDIA")) + "/slideshow-1fps.wmv";
+        const std::string clip = testkit::SharedMediaPath("slideshow-1fps.wmv");
         PswrightProbe probe;
         mpeg.ProbeSourceFile(clip, probe);
         EXPECT_TRUE(probe.ok);

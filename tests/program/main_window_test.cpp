@@ -130,8 +130,9 @@ TEST_F(MainWindowTest, LoadsSettingsAtInitAndSavesThemOnDestruction)
         EXPECT_NE(saved.find("OutputFormat=" + std::to_string(next) + "\n"), std::string::npos) << saved;
         EXPECT_NE(saved.find("IsShutPC=" + std::to_string(1 - c.shutPC) + "\n"), std::string::npos) << saved;
         EXPECT_NE(saved.find("OutputPath=" + c.outputPath + "\n"), std::string::npos) << saved;
-        if (c.fileText && std::string(c.fileText).find("Extra=kept") != std::string::npos)
+        if (c.fileText && std::string(c.fileText).find("Extra=kept") != std::string::npos) {
             EXPECT_NE(saved.find("Extra=kept\n"), std::string::npos) << saved;
+        }
         EXPECT_TRUE(m_hook.MessageBoxes().empty());
     }
 }

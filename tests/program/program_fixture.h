@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "com/registry.h"
+#include "common/files.h"
+#include "common/modal_deadline.h"
 #include "common/tempdir.h"
 #include "resources/Resources.h"
 #include "ui/app.h"
@@ -50,13 +52,7 @@ inline const std::map<std::string, std::string>& RegistrationKeys()
     return keys;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testkit::ReadFile;
 
 inline void WriteFile(const std::string& path, const std::string& text)
 {
@@ -68,6 +64,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(AfxEnsureApplication());
+        AfxEnableControlContainer();  // as the program's start-up: component pages get a frame
         RegisterProgramResources();
         m_programDir = m_dir.Path().string() + "/";
         SetProgramDirectoryForTesting(m_programDir);
@@ -137,7 +134,7 @@ protected:
             } ender{d};
             inside(d);
         });
-        return dialog.DoModal();
+        return testkit::DoModalWithin(dialog, testkit::kLongWaitDeadline);
     }
 
     TempDir m_dir;

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     setenv("MORVANE_REGISTRY", (dir + "/registry.reg").c_str(), 1);
 
     AfxEnsureApplication(argc, argv);
+    AfxEnableControlContainer();
     HMODULE module = LoadLibrary(RIFFWRIGHT_PATH);
     auto doRegister = module ? reinterpret_cast<LPFNREGISTER>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
     ComPtr<IDispatch> control;

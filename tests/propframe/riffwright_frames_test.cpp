@@ -1,6 +1,6 @@
 // Riffwright's about and configuration dialogs end to end: the control binds the compressor
-// from its identity string, the compressor opens the media layer's property frame, and the
-// window layer shows it (the control installed the bridge when it loaded). The dialog hook
+// from its identity string, the compressor opens OleCreatePropertyFrame, and the
+// window layer shows it (installed as the program installs it at start-up). The dialog hook
 // reads each frame and closes it.
 #include <QApplication>
 
@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         AfxEnsureApplication();
+        AfxEnableControlContainer();
         RiffwrightHost::SetUp();
         m_control = CreateControl();
         m_hook.OnEveryModal([this](CDialog& dialog) {

@@ -44,43 +44,33 @@ std::string SourcePath(const std::string& source)
     return FixturePath(source.substr(source.find(':') + 1));
 }
 
-// "880:657" as a number.
-double AspectValue(const std::string& ratio)
-{
-    size_t colon = ratio.find(':');
-    double den = colon == std::string::npos ? 0 : std::strtod(ratio.c_str() + colon + 1, nullptr);
-    return den > 0 ? std::strtod(ratio.c_str(), nullptr) / den : 0.0;
-}
-
-void ExpectStandardStreams(const DiscCase& c, const Json* video, const Json* audio)
+void ExpectStandardStreams(const DiscCase& c, const testkit::StreamInfo* video, const testkit::StreamInfo* audio)
 {
     ASSERT_NE(video, nullptr);
     ASSERT_NE(audio, nullptr);
-    EXPECT_EQ((*video)["codec_name"].text, c.videoCodec);
-    EXPECT_EQ((*video)["width"].Integer(), c.width);
-    EXPECT_EQ((*video)["height"].Integer(), c.height);
-    EXPECT_NEAR(RateValue((*video)["r_frame_rate"].text), c.rate, 0.001);
+    EXPECT_EQ(video->codec, c.videoCodec);
+    EXPECT_EQ(video->width, c.width);
+    EXPECT_EQ(video->height, c.height);
+    EXPECT_NEAR(video->rate, c.rate, 0.001);
     // MPEG-1 codes the picture's aspect from a table: 4:3 within its precision.
-    EXPECT_NEAR(AspectValue((*video)["display_aspect_ratio"].text), 4.0 / 3, 0.01);
-    EXPECT_EQ((*audio)["codec_name"].text, "mp2");
-    EXPECT_EQ((*audio)["sample_rate"].Integer(), c.audioRate);
-    EXPECT_EQ((*audio)["channels"].Integer(), 2);
-    EXPECT_EQ((*audio)["bit_rate"].Integer(), 224000);
+    EXPECT_NEAR(testkit::Rational(video->raw["display_aspect_ratio"].text), 4.0 / 3, 0.01);
+    EXPECT_EQ(audio->codec, "mp2");
+    EXPECT_EQ(audio->sampleRate, c.audioRate);
+    EXPECT_EQ(audio->channels, 2);
+    EXPECT_EQ(audio->bitRate, 224000);
 }
 
 // Decoding times of the video packets as ffprobe reads the system stream: each after the one
 // before (a picture stamped as presented when decoded leaves readers two equal ones).
 std::string DecodingTimeFaults(const std::string& path)
 {
-    ToolResult r = RunTool(
-        {FFPROBE_PATH, "-v", "error", "-select_streams", "v", "-show_entries", "packet=dts", "-of", "csv=p=0", path});
     std::string faults;
     long long last = 0, count = 0;
-    for (const std::string& line : LinesWith(r.output, "")) {
-        if (line.empty() || line == "N/A") continue;
-        long long dts = std::strtoll(line.c_str(), nullptr, 10);
-        if (count++ > 0 && dts <= last) faults += std::to_string(dts) + " after " + std::to_string(last) + "\n";
-        last = dts;
+    for (const testkit::PacketInfo& packet : testkit::Packets(path, "v")) {
+        if (!packet.hasDts) continue;
+        if (count++ > 0 && packet.dts <= last)
+            faults += std::to_string(packet.dts) + " after " + std::to_string(last) + "\n";
+        last = packet.dts;
     }
     return count > 0 ? faults : "no video packets\n";
 }
@@ -105,37 +95,39 @@ TEST_P(DiscJobTest, FilesMeetTheStandardAndTheAuthoringToolsAcceptThem)
     ASSERT_TRUE(std::filesystem::exists(audioFile));
 
     if (c.vcdType) {
-        ProbeView view = FfprobeView(job.output);
-        ASSERT_TRUE(view.ok);
-        ExpectStandardStreams(c, view.StreamOf("video"), view.StreamOf("audio"));
-        ToolResult r = RunTool(
-            {VCDIMAGER_PATH, "-t", c.vcdType, "-c", m_dir.File("disc.cue"), "-b", m_dir.File("disc.bin"), job.output});
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_TRUE(LinesWith(r.output, "++ WARN:").empty()) << r.output;
+        testkit::MediaInfo view = testkit::Probe(job.output);
+        ASSERT_TRUE(view.HasStreams());
+        ExpectStandardStreams(c, view.First("video"), view.First("audio"));
+        testkit::RunResult r = testkit::Run({testkit::kVcdimager, "-t", c.vcdType, "-c", m_dir.File("disc.cue"), "-b",
+                                             m_dir.File("disc.bin"), job.output},
+                                            {.mergeOutput = true});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_TRUE(testkit::LinesWith(r.out, "++ WARN:").empty()) << r.out;
         EXPECT_EQ(DecodingTimeFaults(job.output), "");
         return;
     }
     // DVD: the two elementary files are the result.
     EXPECT_FALSE(std::filesystem::exists(job.output));
-    ProbeView video = FfprobeView(videoFile, false, "mpegvideo");
-    ProbeView audio = FfprobeView(audioFile, false, "mp3");
-    ASSERT_TRUE(video.ok && audio.ok);
-    ExpectStandardStreams(c, video.StreamOf("video"), audio.StreamOf("audio"));
+    testkit::MediaInfo video = testkit::Probe(videoFile, {.format = "mpegvideo"});
+    testkit::MediaInfo audio = testkit::Probe(audioFile, {.format = "mp3"});
+    ASSERT_TRUE(video.HasStreams() && audio.HasStreams());
+    ExpectStandardStreams(c, video.First("video"), audio.First("audio"));
 
     std::string program = m_dir.File("dvd.mpg");
-    ToolResult mplex = RunTool({MPLEX_PATH, "-f", "8", "-o", program, videoFile, audioFile});
-    EXPECT_EQ(mplex.exitCode, 0) << mplex.output;
-    EXPECT_TRUE(LinesWith(mplex.output, "WARN").empty()) << mplex.output;
+    testkit::RunResult mplex =
+        testkit::Run({testkit::kMplex, "-f", "8", "-o", program, videoFile, audioFile}, {.mergeOutput = true});
+    EXPECT_EQ(mplex.exitCode, 0) << mplex.out;
+    EXPECT_TRUE(testkit::LinesWith(mplex.out, "WARN").empty()) << mplex.out;
     std::string xml = m_dir.File("dvd.xml");
     std::ofstream(xml) << "<dvdauthor><vmgm/><titleset><titles><pgc><vob file=\"" << program
                        << "\"/></pgc></titles></titleset></dvdauthor>\n";
     const char* standard = c.rate < 29 ? "PAL" : "NTSC";
-    ToolResult author =
-        RunTool({DVDAUTHOR_PATH, "-o", m_dir.File("dvd"), "-x", xml}, {std::string("VIDEO_FORMAT=") + standard});
-    EXPECT_EQ(author.exitCode, 0) << author.output;
-    EXPECT_TRUE(LinesWith(author.output, "WARN").empty()) << author.output;
-    EXPECT_FALSE(LinesWith(author.output, std::string("TV standard: ") + (c.rate < 29 ? "pal" : "ntsc")).empty())
-        << author.output;
+    testkit::RunResult author = testkit::Run({testkit::kDvdauthor, "-o", m_dir.File("dvd"), "-x", xml},
+                                             {.env = {std::string("VIDEO_FORMAT=") + standard}, .mergeOutput = true});
+    EXPECT_EQ(author.exitCode, 0) << author.out;
+    EXPECT_TRUE(testkit::LinesWith(author.out, "WARN").empty()) << author.out;
+    EXPECT_FALSE(testkit::LinesWith(author.out, std::string("TV standard: ") + (c.rate < 29 ? "pal" : "ntsc")).empty())
+        << author.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, DiscJobTest, ::testing::ValuesIn(kDiscCases),

@@ -41,7 +41,8 @@ TEST_F(EventsTest, NormalJobsRaiseTheirEventsInOrderOnTheApartmentThread)
         m_events.clear();
         Configure(job);
         EXPECT_TRUE(Start());
-        EXPECT_TRUE(m_events.empty());  // nothing is raised from inside StartConversion
+        // AboutToRun comes from inside StartConversion, as with the other encoders; the rest later.
+        EXPECT_EQ(Ids(m_events), std::vector<DISPID>{kAboutToRun});
         ASSERT_TRUE(PumpUntil(kComplete));
         PumpPendingMessages();
         EXPECT_EQ(Ids(m_events), c.ids);
@@ -84,10 +85,11 @@ TEST_F(EventsTest, StopEndsARunningJobWithCompleteAloneAndLeavesWholeFiles)
     EXPECT_LT(Get(psw::Progress).dblVal, Get(psw::Duration).dblVal);
 
     // What was written is a whole stream (the encoder drained, the file closed).
-    ProbeView video = FfprobeView(m_dir.File("stopped_vid.mpg"), true, "mpegvideo");
-    ASSERT_TRUE(video.ok);
-    EXPECT_GT((*video.StreamOf("video"))["nb_read_frames"].Integer(), 0);
-    EXPECT_TRUE(FfprobeView(m_dir.File("stopped_aud.mpg"), false, "mp3").ok);
+    testkit::MediaInfo video =
+        testkit::Probe(m_dir.File("stopped_vid.mpg"), {.countFrames = true, .format = "mpegvideo"});
+    ASSERT_TRUE(video.HasStreams());
+    EXPECT_GT(video.video.frames, 0);
+    EXPECT_TRUE(testkit::Probe(m_dir.File("stopped_aud.mpg"), {.format = "mp3"}).HasStreams());
 
     // The control takes the next job.
     m_events.clear();
@@ -110,8 +112,8 @@ TEST_F(EventsTest, FailuresRaiseErrorThenComplete)
     const Case cases[] = {
         {"output folder missing", FixturePath("wmv2-wmav2.wmv"), m_dir.File("missing/out.mpg"), 0, false,
          HRESULT_FROM_WIN32(3)},
-        {"source missing", m_dir.File("nothing.wmv"), m_dir.File("out.mpg"), 1, true, HRESULT_FROM_WIN32(2)},
-        {"source not media", FixturePath("text.asf"), m_dir.File("out.mpg"), 0, true, 0},
+        {"source missing", m_dir.File("nothing.wmv"), m_dir.File("out.mpg"), 1, false, HRESULT_FROM_WIN32(2)},
+        {"source not media", FixturePath("text.asf"), m_dir.File("out.mpg"), 0, false, 0},
         {"no source", "", m_dir.File("out.mpg"), 0, false, E_INVALIDARG},
         {"unknown target", FixturePath("wmv2-wmav2.wmv"), m_dir.File("out.mpg"), 9, false, E_INVALIDARG},
     };

@@ -14,10 +14,10 @@ using MpegJobTest = PswrightHost;
 
 // The video bitrate a stream announces: MPEG-1's bit_rate, MPEG-2's maximum (ffprobe shows it
 // as the decoder buffer's side data).
-long long AnnouncedBitrate(const Json& video)
+long long AnnouncedBitrate(const testkit::StreamInfo& video)
 {
-    if (video["bit_rate"].Integer() > 0) return video["bit_rate"].Integer();
-    for (const Json& side : video["side_data_list"].items)
+    if (video.bitRate > 0) return video.bitRate;
+    for (const testkit::Json& side : video.raw["side_data_list"].items)
         if (side["side_data_type"].text == "CPB properties") return side["max_bitrate"].Integer();
     return 0;
 }
@@ -55,19 +55,19 @@ TEST_F(MpegJobTest, FixedBitrateJobsHonourSizeRateAndBitrates)
         job.end = 1.5;
         ASSERT_TRUE(RunJob(job));
         ASSERT_EQ(Errors(), "");
-        ProbeView view = FfprobeView(job.output);
-        ASSERT_TRUE(view.ok);
-        const Json* video = view.StreamOf("video");
-        const Json* audio = view.StreamOf("audio");
+        testkit::MediaInfo view = testkit::Probe(job.output);
+        ASSERT_TRUE(view.HasStreams());
+        const testkit::StreamInfo* video = view.First("video");
+        const testkit::StreamInfo* audio = view.First("audio");
         ASSERT_TRUE(video && audio);
-        EXPECT_EQ((*video)["codec_name"].text, c.codec);
-        EXPECT_EQ((*video)["width"].Integer(), c.expectWidth);
-        EXPECT_EQ((*video)["height"].Integer(), c.expectHeight);
-        EXPECT_NEAR(RateValue((*video)["r_frame_rate"].text), c.expectRate, 0.001);
+        EXPECT_EQ(video->codec, c.codec);
+        EXPECT_EQ(video->width, c.expectWidth);
+        EXPECT_EQ(video->height, c.expectHeight);
+        EXPECT_NEAR(video->rate, c.expectRate, 0.001);
         EXPECT_EQ(AnnouncedBitrate(*video), c.videoKbps * 1000);
-        EXPECT_EQ((*audio)["codec_name"].text, "mp2");
-        EXPECT_EQ((*audio)["bit_rate"].Integer(), c.audioKbps * 1000);
-        EXPECT_EQ((*audio)["sample_rate"].Integer(), 44100);
+        EXPECT_EQ(audio->codec, "mp2");
+        EXPECT_EQ(audio->bitRate, c.audioKbps * 1000);
+        EXPECT_EQ(audio->sampleRate, 44100);
         // Both elementary files stay beside the output for the program to remove.
         EXPECT_TRUE(std::filesystem::exists(m_dir.File("clip_ToMpeg_vid.mpg")));
         EXPECT_TRUE(std::filesystem::exists(m_dir.File("clip_ToMpeg_aud.mpg")));
@@ -77,10 +77,11 @@ TEST_F(MpegJobTest, FixedBitrateJobsHonourSizeRateAndBitrates)
 
 double AveragePsnr(const std::string& encoded, const std::string& source)
 {
-    ToolResult r = RunTool({FFMPEG_PATH, "-hide_banner", "-nostdin", "-f", "mpegvideo", "-i", encoded, "-i", source,
-                            "-lavfi", "[0:v][1:v]psnr", "-f", "null", "-"});
-    size_t at = r.output.rfind("average:");
-    return at == std::string::npos ? 0.0 : std::strtod(r.output.c_str() + at + 8, nullptr);
+    testkit::RunResult r = testkit::Run({testkit::kFfmpeg, "-hide_banner", "-nostdin", "-f", "mpegvideo", "-i", encoded,
+                                         "-i", source, "-lavfi", "[0:v][1:v]psnr", "-f", "null", "-"},
+                                        {.mergeOutput = true});
+    size_t at = r.out.rfind("average:");
+    return at == std::string::npos ? 0.0 : std::strtod(r.out.c_str() + at + 8, nullptr);
 }
 
 TEST_F(MpegJobTest, HigherQualityGivesLargerFilesCloserToTheSource)
@@ -108,7 +109,7 @@ TEST_F(MpegJobTest, HigherQualityGivesLargerFilesCloserToTheSource)
         results[i].psnr = AveragePsnr(video, source);
         // A source without audio gives an MPEG file without audio.
         EXPECT_FALSE(std::filesystem::exists(m_dir.File("q" + std::to_string(qualities[i]) + "_aud.mpg")));
-        EXPECT_TRUE(FfprobeView(job.output).ok);
+        EXPECT_TRUE(testkit::Probe(job.output).HasStreams());
     }
     EXPECT_GT(results[0].size, results[1].size);
     EXPECT_GT(results[0].psnr, results[1].psnr);
@@ -123,10 +124,10 @@ struct Counts {
 Counts CountStreams(const std::string& stem)
 {
     Counts counts;
-    ProbeView video = FfprobeView(stem + "_vid.mpg", true, "mpegvideo");
-    ProbeView audio = FfprobeView(stem + "_aud.mpg", true, "mp3");
-    if (const Json* v = video.StreamOf("video")) counts.pictures = (*v)["nb_read_frames"].Integer();
-    if (const Json* a = audio.StreamOf("audio")) counts.audioFrames = (*a)["nb_read_frames"].Integer();
+    testkit::MediaInfo video = testkit::Probe(stem + "_vid.mpg", {.countFrames = true, .format = "mpegvideo"});
+    testkit::MediaInfo audio = testkit::Probe(stem + "_aud.mpg", {.countFrames = true, .format = "mp3"});
+    counts.pictures = video.video.frames;
+    counts.audioFrames = audio.audio.frames;
     return counts;
 }
 
@@ -165,14 +166,17 @@ TEST_F(RangeTest, ARangeLastsItsLengthAndStartsWithThePictureShownThen)
     // The first picture is the source's frame shown at 10 s (it began at 9.946 s), not the
     // one after it nor the one before.
     std::string ours = m_dir.File("ours.gray"), theirs = m_dir.File("theirs.gray");
-    ASSERT_EQ(RunTool({FFMPEG_PATH, "-v", "error", "-nostdin", "-f", "mpegvideo", "-i", m_dir.File("middle_vid.mpg"),
-                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", ours})
+    ASSERT_EQ(testkit::Run({testkit::kFfmpeg, "-v", "error", "-nostdin", "-f", "mpegvideo", "-i",
+                            m_dir.File("middle_vid.mpg"), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", ours},
+                           {.mergeOutput = true})
                   .exitCode,
               0);
-    ASSERT_EQ(RunTool({FFMPEG_PATH, "-v", "error", "-nostdin", "-ss", "9.8", "-i", FixturePath("long-60s.wmv"),
-                       "-vsync", "passthrough", "-frames:v", "3", "-f", "rawvideo", "-pix_fmt", "gray", theirs})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        testkit::Run({testkit::kFfmpeg, "-v", "error", "-nostdin", "-ss", "9.8", "-i", FixturePath("long-60s.wmv"),
+                      "-vsync", "passthrough", "-frames:v", "3", "-f", "rawvideo", "-pix_fmt", "gray", theirs},
+                     {.mergeOutput = true})
+            .exitCode,
+        0);
     std::ifstream a(ours, std::ios::binary), b(theirs, std::ios::binary);
     std::string first((std::istreambuf_iterator<char>(a)), {}), source((std::istreambuf_iterator<char>(b)), {});
     ASSERT_EQ(first.size(), 160u * 120u);

@@ -27,17 +27,17 @@ TEST_F(ProbeTest, PlayableFilesAreOkWithTheirFacts)
     };
     for (const PlayableCase& c : cases) {
         SCOPED_TRACE(c.path);
-        ProbeView reference = FfprobeView(c.reference.empty() ? c.path : c.reference);
-        ASSERT_TRUE(reference.ok);
+        testkit::MediaInfo reference = testkit::Probe(c.reference.empty() ? c.path : c.reference);
+        ASSERT_TRUE(reference.HasStreams());
         ProbeAnswer a = Probe(c.path);
         ASSERT_EQ(a.hr, S_OK);
         EXPECT_TRUE(a.ok);
-        EXPECT_NEAR(a.duration, reference.format["duration"].Number(), 0.1);
-        const Json* video = reference.StreamOf("video");
-        EXPECT_EQ(a.width, video ? (*video)["width"].Integer() : 0);
-        EXPECT_EQ(a.height, video ? (*video)["height"].Integer() : 0);
+        EXPECT_NEAR(a.duration, reference.duration, 0.1);
+        const testkit::StreamInfo* video = reference.First("video");
+        EXPECT_EQ(a.width, video ? video->width : 0);
+        EXPECT_EQ(a.height, video ? video->height : 0);
         EXPECT_EQ(a.frameRate > 0, video != nullptr);
-        EXPECT_EQ(a.hasAudio, reference.StreamOf("audio") != nullptr);
+        EXPECT_EQ(a.hasAudio, reference.First("audio") != nullptr);
         EXPECT_NE(a.description.find(video ? "Video: " : "Audio: "), std::string::npos) << a.description;
     }
 }

@@ -15,8 +15,10 @@
 #include "com/connection.h"
 #include "com/dispatch.h"
 #include "com/factory.h"
+#include "common/event_sink.h"
+#include "common/ffprobe.h"
+#include "common/media.h"
 #include "common/tempdir.h"
-#include "tool_runner.h"
 #include "win/library.h"
 #include "win/messages.h"
 
@@ -27,58 +29,14 @@ constexpr DISPID AudioBitrate = 1, Multiplex = 2, Duration = 3, ProbeSourceFile 
                  StopConversion = 24, TimeElapsed = 25, VariableBitrate = 26, VideoBitrate = 27;
 }  // namespace psw
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
-
-inline std::string SharedMediaPath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "../shared/media") + "/" + name;
-}
+using testkit::FixturePath;
+using testkit::SharedMediaPath;
 
 struct EventRecord {
     DISPID id = 0;
     int32_t number = 0;
     std::string text;
     DWORD thread = 0;
-};
-
-// Records every event with the thread it arrived on.
-class EventSink : public ComObjectRoot, public IDispatch {
-public:
-    explicit EventSink(std::vector<EventRecord>* log) : m_log(log) {}
-    void* GetInterface(REFIID riid)
-    {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IPswrightObjEvents)
-            return static_cast<IDispatch*>(this);
-        return nullptr;
-    }
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        EventRecord e;
-        e.id = id;
-        e.thread = GetCurrentThreadId();
-        // Arguments arrive last first: (number, text) as rgvarg[1], rgvarg[0].
-        if (params && params->cArgs == 2) {
-            e.number = params->rgvarg[1].lVal;
-            e.text = params->rgvarg[0].bstrVal.ToUtf8();
-        }
-        m_log->push_back(std::move(e));
-        return S_OK;
-    }
-
-private:
-    std::vector<EventRecord>* m_log;
 };
 
 struct ProbeAnswer {
@@ -121,10 +79,15 @@ protected:
         ComPtr<IConnectionPointContainer> container = m_control.As<IConnectionPointContainer>();
         ASSERT_TRUE(container);
         ASSERT_EQ(container->FindConnectionPoint(DIID__IPswrightObjEvents, m_point.ReleaseAndGetAddressOf()), S_OK);
-        ComPtr<IUnknown> sink;
-        ASSERT_EQ(
-            ComObject<EventSink>::CreateInstance(nullptr, IID_IUnknown, sink.ReleaseAndGetVoidAddressOf(), &m_events),
-            S_OK);
+        ComPtr<testkit::EventSink> sink = testkit::MakeEventSink(DIID__IPswrightObjEvents);
+        sink->onEvent = [this](const testkit::Event& e) {
+            EventRecord record{e.id, 0, "", e.thread};
+            if (e.args.size() == 2) {  // (number, text)
+                record.number = e.Int(0);
+                record.text = e.Text(1);
+            }
+            m_events.push_back(std::move(record));
+        };
         ASSERT_EQ(m_point->Advise(sink.Get(), &m_cookie), S_OK);
         m_apartment = GetCurrentThreadId();
     }

@@ -172,10 +172,10 @@ TEST(PswrightRules, WideSourcesAreMarkedWideWhereTheFormatCanSayIt)
 {
     struct Case {
         int target;
-        int width, height;  // asked (MPEG-1/2)
-        AVRational source;  // the source's display aspect
-        AVRational marked;  // what the output is marked with
-        bool fitted;        // the picture keeps its shape inside
+        int width, height;     // asked (MPEG-1/2)
+        MediaRational source;  // the source's display aspect
+        MediaRational marked;  // what the output is marked with
+        bool fitted;           // the picture keeps its shape inside
     };
     const Case cases[] = {
         {kTargetDvdPal, 0, 0, {16, 9}, {16, 9}, true},
@@ -199,14 +199,13 @@ TEST(PswrightRules, WideSourcesAreMarkedWideWhereTheFormatCanSayIt)
         PswrightSourceFacts facts{25.0, 44100, c.source};
         PswrightPlan plan = MakePswrightPlan(settings, facts, "/in/a.wmv", "/out/a.mpg", 0, 1);
         const TranscodeVideoSettings& v = plan.encode.video;
-        EXPECT_EQ(av_cmp_q(v.displayAspect, c.marked), 0)
-            << c.target << " " << c.source.num << ":" << c.source.den << " got " << v.displayAspect.num << ":"
-            << v.displayAspect.den;
+        EXPECT_TRUE(v.displayAspect == c.marked) << c.target << " " << c.source.num << ":" << c.source.den << " got "
+                                                 << v.displayAspect.num << ":" << v.displayAspect.den;
         EXPECT_EQ(v.fitPicture, c.fitted) << c.target;
     }
     // The 16:9 boundary lies between the two shapes.
-    EXPECT_EQ(av_cmp_q(TelevisionAspectFor({154, 100}), AVRational{16, 9}), 0);
-    EXPECT_EQ(av_cmp_q(TelevisionAspectFor({153, 100}), AVRational{4, 3}), 0);
+    EXPECT_TRUE((TelevisionAspectFor({154, 100}) == MediaRational{16, 9}));
+    EXPECT_TRUE((TelevisionAspectFor({153, 100}) == MediaRational{4, 3}));
 }
 
 TEST(PswrightRules, BitratesSnapToLayerTwo)
@@ -219,7 +218,7 @@ TEST(PswrightRules, FrameRatesBecomeMpegRates)
 {
     struct Case {
         double fps;
-        AVRational rate;
+        MediaRational rate;
     };
     const Case cases[] = {
         {0, {25, 1}},        {23.976, {24000, 1001}},
@@ -231,8 +230,8 @@ TEST(PswrightRules, FrameRatesBecomeMpegRates)
         {120, {60, 1}},      {30000.0 / 1001, {30000, 1001}},
     };
     for (const Case& c : cases) {
-        AVRational got = MpegFrameRate(c.fps);
-        EXPECT_EQ(av_cmp_q(got, c.rate), 0) << c.fps << " got " << got.num << "/" << got.den;
+        MediaRational got = MpegFrameRate(c.fps);
+        EXPECT_TRUE(got == c.rate) << c.fps << " got " << got.num << "/" << got.den;
     }
 }
 
@@ -250,7 +249,7 @@ TEST(PswrightRules, DiscTargetsApplyTheStandard)
         int target;
         const char* encoder;
         int width, height;
-        AVRational rate;
+        MediaRational rate;
         int gop;
         int64_t bitRate, maxRate, buffer;
         int audioRate;
@@ -281,14 +280,14 @@ TEST(PswrightRules, DiscTargetsApplyTheStandard)
         EXPECT_EQ(v.encoder, c.encoder);
         EXPECT_EQ(v.width, c.width);
         EXPECT_EQ(v.height, c.height);
-        EXPECT_EQ(av_cmp_q(v.frameRate, c.rate), 0);
+        EXPECT_TRUE(v.frameRate == c.rate);
         EXPECT_EQ(v.gopSize, c.gop);
         EXPECT_EQ(v.maxBFrames, 0);
         EXPECT_EQ(v.quantiser, 0);
         EXPECT_EQ(v.bitRate, c.bitRate);
         EXPECT_EQ(v.rcMaxRate, c.maxRate);
         EXPECT_EQ(v.rcBufferSize, c.buffer);
-        EXPECT_EQ(av_cmp_q(v.displayAspect, AVRational{4, 3}), 0);
+        EXPECT_TRUE((v.displayAspect == MediaRational{4, 3}));
         EXPECT_TRUE(v.fitPicture);
         EXPECT_TRUE(v.fillWhenMissing);
         EXPECT_EQ(plan.encode.audio.encoder, "mp2");
@@ -319,7 +318,7 @@ TEST(PswrightRules, MpegTargetsTakeWhatTheHostAsks)
     EXPECT_EQ(plan.encode.video.encoder, "mpeg2video");
     EXPECT_EQ(plan.encode.video.width, 352);
     EXPECT_EQ(plan.encode.video.height, 288);
-    EXPECT_EQ(av_cmp_q(plan.encode.video.frameRate, AVRational{25, 1}), 0);
+    EXPECT_TRUE((plan.encode.video.frameRate == MediaRational{25, 1}));
     EXPECT_EQ(plan.encode.video.bitRate, 1500000);
     EXPECT_EQ(plan.encode.audio.bitRate, 128000);
     EXPECT_EQ(plan.encode.audio.sampleRate, 48000);
@@ -334,7 +333,7 @@ TEST(PswrightRules, MpegTargetsTakeWhatTheHostAsks)
     plan = MakePswrightPlan(settings, {29.97, 22050}, "/in/a.wmv", "/out/a.mpg", 0, 10);
     EXPECT_EQ(plan.encode.video.encoder, "mpeg1video");
     EXPECT_EQ(plan.encode.video.width, 0);  // the source's
-    EXPECT_EQ(av_cmp_q(plan.encode.video.frameRate, AVRational{30000, 1001}), 0);
+    EXPECT_TRUE((plan.encode.video.frameRate == MediaRational{30000, 1001}));
     EXPECT_EQ(plan.encode.video.quantiser, QualityToQuantiser(90));
     EXPECT_EQ(plan.encode.audio.bitRate, int64_t(AudioBitrateForQuality(90)) * 1000);
     EXPECT_EQ(plan.encode.audio.sampleRate, 44100);

@@ -1,5 +1,6 @@
 // Class factories, the module lock behind DllCanUnloadNow, and aggregation by COM's rules.
 #include "host.h"
+#include "win/property_frame.h"
 
 namespace {
 
@@ -106,6 +107,19 @@ TEST_F(LifetimeTest, BothClassesAggregateByComRules)
         outer.inner = nullptr;
         EXPECT_EQ(CanUnloadNow(), S_OK);
     }
+}
+
+// The property frame belongs to the host: loading the component installs none, and a codec
+// dialog asked for in a host without one shows nothing and still answers.
+TEST_F(LifetimeTest, TheModuleInstallsNoPropertyFrame)
+{
+    ComPtr<IDispatch> control = CreateControl();
+    PropertyFrameHandler installed = SetPropertyFrameHandler(nullptr);
+    EXPECT_EQ(installed, nullptr);
+    SetPropertyFrameHandler(installed);
+    const char* divx = "@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\divx";
+    EXPECT_EQ(Call(control.Get(), rw::ShowCodecConfigBox, {VARIANT::I4(0), VARIANT::Str(divx)}), S_OK);
+    EXPECT_EQ(Call(control.Get(), rw::ShowCodecAboutBox, {VARIANT::I4(0), VARIANT::Str(divx)}), S_OK);
 }
 
 }  // namespace

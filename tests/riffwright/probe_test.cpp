@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/media.h"
 #include "engine/MediaProbe.h"
 #include "media/source/mediadet.h"
 
@@ -15,14 +16,11 @@ namespace {
 
 std::string Fixture(const char* name)
 {
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
+    return testkit::FixturePath(name);
 }
-
 std::string SharedMedia(const char* name)
 {
-    const char* dir = std::getenv("MORVANE_SHARED_MEDIA");
-    return std::string(dir ? dir : "media") + "/" + name;
+    return testkit::SharedMediaPath(name);
 }
 
 SourceFacts Probe(const std::string& path)

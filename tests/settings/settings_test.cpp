@@ -3,18 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/files.h"
 #include "common/tempdir.h"
 #include "settings/ConverterSettings.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testkit::ReadFile;
 
 void WriteFile(const std::string& path, const std::string& text)
 {

@@ -5,6 +5,7 @@
 
 #include "UiTestControl.h"
 #include "com/registry.h"
+#include "common/modal_deadline.h"
 #include "ui_test_env.h"
 #include "win/library.h"
 #include "win/system.h"
@@ -107,7 +108,7 @@ protected:
             body(dlg);
             dlg.EndDialog(IDOK);
         });
-        dlg.DoModal();
+        testkit::DoModalWithin(dlg);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QSlider>
 #include <QTableWidget>
 
+#include "common/modal_deadline.h"
 #include "ui_test_env.h"
 
 namespace {
@@ -115,7 +116,7 @@ protected:
             body(dlg);
             dlg.EndDialog(IDOK);
         });
-        dlg.DoModal();
+        testkit::DoModalWithin(dlg);
     }
 };
 

@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <gtest/gtest-spi.h>
+
+#include "common/modal_deadline.h"
 #include "ui_test_env.h"
 
 namespace {
@@ -107,15 +110,27 @@ TEST_F(DialogTest, ControlsSitAtTheirDialogUnitRectangles)
         EXPECT_LE(box->sizeHint().width(), box->width());
         d.EndDialog(IDOK);
     });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDOK);
     EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{kForm});
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);  // the window is gone after DoModal
+}
+
+// A dialog nothing ends (its closing event lost) fails the test at its own deadline instead of
+// holding it until ctest's time-out.
+TEST_F(DialogTest, ADialogNothingEndsFailsAtItsDeadline)
+{
+    RegisterForm();
+    m_hook.OnNextModal([](CDialog&) {});  // leaves the dialog open
+    CFormDlg dlg;
+    INT_PTR result = 0;
+    EXPECT_NONFATAL_FAILURE(result = testkit::DoModalWithin(dlg, std::chrono::milliseconds(200)), "still open");
+    EXPECT_EQ(result, IDABORT);
 }
 
 TEST_F(DialogTest, UnregisteredTemplateGivesMinusOne)
 {
     CDialog dlg(4242);
-    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), -1);
 }
 
 TEST_F(DialogTest, LoadingWritesEveryField)
@@ -145,7 +160,7 @@ TEST_F(DialogTest, LoadingWritesEveryField)
         EXPECT_EQ(dlg.GetCheckedRadioButton(kFirstX, 109), 0);
         dlg.EndDialog(IDCANCEL);
     });
-    dlg.DoModal();
+    testkit::DoModalWithin(dlg);
 }
 
 struct SaveCase {
@@ -184,7 +199,7 @@ TEST_P(SaveAndValidate, ReportsWithTheFrameworkMessageAndKeepsTheFocusThere)
         }
         dlg.EndDialog(IDCANCEL);
     });
-    dlg.DoModal();
+    testkit::DoModalWithin(dlg);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +227,7 @@ TEST_F(DialogTest, OutOfRangeValueIsAssignedBeforeTheCheckFails)
         EXPECT_EQ(dlg.m_count, 5000u);  // an empty box leaves the last number
         dlg.EndDialog(IDCANCEL);
     });
-    dlg.DoModal();
+    testkit::DoModalWithin(dlg);
 }
 
 // Which key or request ends the dialog, with the default handlers and with handlers that do nothing.
@@ -258,7 +273,7 @@ TEST_P(Keys, EnterEscapeAndCloseGoThroughOnOkAndOnCancel)
             dlg.EndDialog(99);
         }
     });
-    EXPECT_EQ(dlg.DoModal(), c.expected ? c.expected : 99);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), c.expected ? c.expected : 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialog, Keys,
@@ -281,7 +296,7 @@ TEST_F(DialogTest, EnterRunsOnOkWhichValidatesFirst)
         dlg.SetDlgItemText(kCount, "7");
         dlg.SendMessage(WM_KEYDOWN, VK_RETURN);
     });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDOK);
     EXPECT_EQ(dlg.m_count, 7u);
 }
 
@@ -298,7 +313,7 @@ TEST_F(DialogTest, F1CallsWinHelp)
         QTest::keyClick(dlg.GetWidget(), Qt::Key_F1);
         dlg.EndDialog(IDOK);
     });
-    dlg.DoModal();
+    testkit::DoModalWithin(dlg);
     EXPECT_EQ(dlg.helpCalls, 1);
 }
 
@@ -324,7 +339,7 @@ TEST_F(DialogTest, TimersByIdReachOnTimerInsideTheModalLoop)
 {
     TimerDlg dlg;
     m_hook.OnNextModal([](CDialog&) {});  // leaves the dialog to its timers
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDOK);
     EXPECT_EQ(dlg.ticks.size(), 2u);
     EXPECT_EQ(dlg.ticks[55], 3);  // killed after its third tick
     EXPECT_EQ(dlg.ticks[7], 6);
@@ -334,7 +349,7 @@ TEST_F(DialogTest, EndDialogFromOnInitDialogSkipsTheLoop)
 {
     CFormDlg dlg;
     dlg.onInit = [](CFormDlg& d) { d.EndDialog(5); };
-    EXPECT_EQ(dlg.DoModal(), 5);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), 5);
     EXPECT_TRUE(m_hook.ModalDialogs().empty());
 }
 
@@ -364,7 +379,7 @@ TEST_F(DialogTest, ChildPanelIsCreatedHiddenInsideItsParent)
         child.GetDlgItem(201)->SetFocus();
         dlg.EndDialog(IDOK);
     });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDOK);
     EXPECT_EQ(child.GetSafeHwnd(), nullptr);  // destroyed with its parent
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // The skin: the sheet reaches skinned dialogs; an exempted control keeps the default look.
 #include <QLabel>
 
+#include "common/modal_deadline.h"
 #include "ui_test_env.h"
 
 namespace {
@@ -39,6 +40,6 @@ TEST_F(SkinTest, DialogsAreSkinnedAndExemptControlsAreNot)
         EXPECT_NE(plain->palette().color(QPalette::WindowText), QColor(200, 10, 20));
         d.EndDialog(IDOK);
     });
-    dlg.DoModal();
+    testkit::DoModalWithin(dlg);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/deadlines.h"
 #include "ui_test_env.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ThreadTest, SuspendedThreadSeesItsFieldAndEndsOnAQuitPostedRightAfterResu
     EXPECT_EQ(Seen(), "");  // nothing of its own has run yet
     EXPECT_EQ(thread->ResumeThread(), 1u);
     ASSERT_TRUE(PostThreadMessage(id, WM_QUIT, 0, 0));
-    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(handle, testkit::kWaitDeadlineMs), WAIT_OBJECT_0) << "the thread did not end in time";
     // The object has freed itself; the handle still answers.
     EXPECT_EQ(g_alive.load(), 0);
     ASSERT_TRUE(GetExitCodeThread(handle, &code));
@@ -82,7 +83,7 @@ TEST_F(ThreadTest, QuitPostedWhileSuspendedIsNotLost)
     ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 0, 0));
     EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_TIMEOUT);
     thread->ResumeThread();
-    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(handle, testkit::kWaitDeadlineMs), WAIT_OBJECT_0) << "the thread did not end in time";
     EXPECT_EQ(g_alive.load(), 0);
 }
 
@@ -92,7 +93,7 @@ TEST_F(ThreadTest, FailedInitInstanceSkipsTheLoop)
     thread->m_runLoop = FALSE;
     HANDLE handle = thread->m_hThread;
     thread->ResumeThread();
-    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(handle, testkit::kWaitDeadlineMs), WAIT_OBJECT_0) << "the thread did not end in time";
     DWORD code = 0;
     GetExitCodeThread(handle, &code);
     EXPECT_EQ(code, 7u);
@@ -225,7 +226,7 @@ TEST_F(ThreadTest, ThreadWindowPaintsItsTextAndAnimatesItsBar)
     EXPECT_LE(lastPos, 10);
 
     ASSERT_TRUE(PostThreadMessage(id, WM_QUIT, 0, 0));
-    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(handle, testkit::kWaitDeadlineMs), WAIT_OBJECT_0) << "the thread did not end in time";
     EXPECT_TRUE(GetThreadWindows().empty());
 }
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "common/modal_deadline.h"
 #include "ui/ui_test_env.h"
 #include "widgets/CaptionProgress.h"
 #include "widgets/IconButton.h"
@@ -71,7 +72,7 @@ protected:
             body(dlg);
             dlg.EndDialog(IDOK);
         });
-        dlg.DoModal();
+        testkit::DoModalWithin(dlg);
     }
 };
 

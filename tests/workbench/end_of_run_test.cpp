@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/modal_deadline.h"
 #include "common/tempdir.h"
 #include "resources/Resources.h"
 #include "resources/resource.h"
@@ -131,7 +132,7 @@ TEST_F(EndOfRunTest, ShutdownCountdownRequestsAfterThirtyOneTicksAndKeepsAsking)
         Click(dlg, IDCANCEL);
     });
     CShutdownDlg dlg;
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDCANCEL);
     EXPECT_EQ(Requests().size(), 1u);
     EXPECT_EQ(m_hook.ModalDialogs(), std::vector<UINT>{IDD_SHUTDOWN});
 }
@@ -145,7 +146,7 @@ TEST_F(EndOfRunTest, ShutdownCountdownRunsOnItsOwnTimer)
         Click(dialog, IDCANCEL);
     });
     CShutdownDlg dlg;
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDCANCEL);
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(Requests().empty());
 }
@@ -175,7 +176,7 @@ TEST_F(EndOfRunTest, ShutdownDialogButtonsAndKeys)
         std::remove(m_log.c_str());
         m_hook.OnNextModal(c.act);
         CShutdownDlg dlg;
-        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(testkit::DoModalWithin(dlg), c.result) << c.name;
         EXPECT_EQ(Requests(), std::vector<std::string>(c.requests, request)) << c.name;
     }
 }
@@ -201,7 +202,7 @@ TEST_F(EndOfRunTest, RefusedShutDownIsTold)
         Click(dlg, IDOK);
     });
     CShutdownDlg dlg;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(testkit::DoModalWithin(dlg), IDOK);
     const auto boxes = m_hook.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(CShutdownDlg::kMsgShutdownFailed, 0), 0u) << boxes[0].text;

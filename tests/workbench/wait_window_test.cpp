@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/deadlines.h"
 #include "resources/Resources.h"
 #include "resources/resource.h"
 #include "ui/app.h"
@@ -122,7 +123,7 @@ TEST_F(WaitWindowTest, AThreadLeftWithItsOwnTextShowsPleaseWait)
     EXPECT_EQ(window->threadId, id);
 
     ASSERT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
-    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(handle, testkit::kWaitDeadlineMs), WAIT_OBJECT_0) << "the thread did not end in time";
     CloseHandle(handle);
 }
 
@@ -221,7 +222,7 @@ TEST_F(WaitWindowTest, EnterAndEscapeLeaveTheWindowOpen)
     EXPECT_EQ(TextOf(GetThreadWindows().at(0), IDC_MESSAGE), "keys");
 
     ASSERT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
-    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(handle, testkit::kWaitDeadlineMs), WAIT_OBJECT_0) << "the thread did not end in time";
     CloseHandle(handle);
 }
 

@@ -11,10 +11,7 @@ namespace {
 
 class DiscJobTest : public WorkbenchTest {
 protected:
-    media_tools::FileFacts ProbeOutput(const std::string& name)
-    {
-        return media_tools::Probe(FFPROBE_PATH, m_outputDir + name, m_programDir);
-    }
+    media_tools::FileFacts ProbeOutput(const std::string& name) { return media_tools::Probe(m_outputDir + name); }
     static std::string Bytes(const std::string& path) { return program_test::ReadFile(path); }
 };
 

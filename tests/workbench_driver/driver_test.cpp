@@ -209,7 +209,7 @@ TEST_F(DriverTest, RunGoesOnPastAFailedJob)
         const char* reason;  // what the encoder's Error says of the missing file
     };
     const Case cases[] = {{0, "_ToAvi.avi", "The file could not be read."},
-                          {1, "_ToMpeg1.mpg", "The source file cannot be opened"},
+                          {1, "_ToMpeg1.mpg", "gone1.wmv\" cannot be opened."},
                           {3, "_ToWmv.wmv", "gone3.wmv\" cannot be opened."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
@@ -341,7 +341,9 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             EXPECT_EQ(std::string(dlg.m_VideoList.GetItemToolTip(1)), note);
             const bool kept = std::filesystem::exists(m_outputDir + stopped);
             EXPECT_EQ(note.find("; its partial file was kept: " + stopped) != std::string::npos, kept) << note;
-            if (!kept) EXPECT_NE(note.find("; nothing was written."), std::string::npos) << note;
+            if (!kept) {
+                EXPECT_NE(note.find("; nothing was written."), std::string::npos) << note;
+            }
 
             // Let any late event arrive: nothing restarts by itself.
             QTest::qWait(400);
@@ -359,7 +361,7 @@ TEST_F(DriverTest, StopPutsTheJobBackAndTheNextRunResumes)
             for (const std::string& f : FilesIn(m_outputDir))
                 if (f.rfind("long-60s", 0) == 0) outputs.push_back(f);
             EXPECT_EQ(outputs, std::vector<std::string>{stopped});
-            media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + stopped, m_programDir);
+            media_tools::FileFacts facts = media_tools::Probe(m_outputDir + stopped);
             EXPECT_NEAR(facts.duration, 60.0, 1.0);
         });
     }
@@ -442,12 +444,15 @@ TEST_F(DriverTest, ProgressAreaAndGuardsDuringARun)
             sawList = sawList || std::regex_match(dlg.m_ListProgress.GetWindowText(), listCaption);
             sawTitle = sawTitle || std::regex_match(dlg.GetWindowText(), title);
             sawSpeed = sawSpeed || std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed);
-            if (!dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText().empty())
+            if (!dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText().empty()) {
                 EXPECT_TRUE(std::regex_match(dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText(), speed))
                     << dlg.GetDlgItem(IDC_JOBSPEED)->GetWindowText();
+            }
             return sawList && sawTitle && sawSpeed;
         }));
-        if (dlg.m_bConverting) EXPECT_TRUE(sawList && sawTitle && sawSpeed);
+        if (dlg.m_bConverting) {
+            EXPECT_TRUE(sawList && sawTitle && sawSpeed);
+        }
         EXPECT_EQ(dlg.GetDlgItem(IDC_CLIPCOUNTER)->GetWindowText(), "");
 
         const std::regex caption(R"(\d+\.\d%  \[\d+\.\ds/\d+\.\ds\])");

@@ -99,13 +99,16 @@ TEST_F(EndToEndTest, ThreeClipsToEachFormat)
             for (const Expected& e : c.outputs) {
                 const std::string file = s.base + c.suffix + e.extension;
                 SCOPED_TRACE(file);
-                media_tools::FileFacts facts = media_tools::Probe(FFPROBE_PATH, m_outputDir + file, m_programDir);
+                media_tools::FileFacts facts = media_tools::Probe(m_outputDir + file);
                 ASSERT_TRUE(facts.readable);
-                if (!e.containerHas.empty())
+                if (!e.containerHas.empty()) {
                     EXPECT_NE(facts.format.find(e.containerHas), std::string::npos) << facts.format;
+                }
                 EXPECT_EQ(facts.video.present, !e.videoCodec.empty());
                 if (!e.videoCodec.empty()) {
-                    if (e.videoCodec != "*") EXPECT_EQ(facts.video.codec, e.videoCodec);
+                    if (e.videoCodec != "*") {
+                        EXPECT_EQ(facts.video.codec, e.videoCodec);
+                    }
                     if (e.width >= 0) {
                         EXPECT_EQ(facts.video.width, e.width ? e.width : s.width);
                         EXPECT_EQ(facts.video.height, e.height ? e.height : s.height);
@@ -114,8 +117,12 @@ TEST_F(EndToEndTest, ThreeClipsToEachFormat)
                 }
                 EXPECT_EQ(facts.audio.present, !e.audioCodec.empty());
                 if (!e.audioCodec.empty()) {
-                    if (e.audioCodec != "*") EXPECT_EQ(facts.audio.codec, e.audioCodec);
-                    if (e.sampleRate) EXPECT_EQ(facts.audio.sampleRate, e.sampleRate);
+                    if (e.audioCodec != "*") {
+                        EXPECT_EQ(facts.audio.codec, e.audioCodec);
+                    }
+                    if (e.sampleRate) {
+                        EXPECT_EQ(facts.audio.sampleRate, e.sampleRate);
+                    }
                 }
                 // An elementary video stream states no duration: its frames at its rate tell it.
                 double length = facts.duration;

@@ -287,7 +287,9 @@ TEST(OutputFolder, ExistsOnlyForEnterableDirectories)
     };
     for (const Case& c : cases) EXPECT_EQ(FolderExists(c.path), c.exists) << c.path;
     // Root may enter anything; everyone else may not enter a folder without search permission.
-    if (geteuid() != 0) EXPECT_FALSE(FolderExists(root + "/sealed"));
+    if (geteuid() != 0) {
+        EXPECT_FALSE(FolderExists(root + "/sealed"));
+    }
     std::filesystem::permissions(root + "/sealed", std::filesystem::perms::owner_all);
 }
 
@@ -313,7 +315,9 @@ TEST(OutputFolder, CreatesEveryMissingLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CreateFolderPath(c.path), c.created);
-        if (c.created) EXPECT_TRUE(FolderExists(c.path));
+        if (c.created) {
+            EXPECT_TRUE(FolderExists(c.path));
+        }
     }
 }
 
@@ -419,7 +423,9 @@ TEST(ProgressText, ShowsPositionTotalAndElapsedTime)
         SCOPED_TRACE(c.caption);
         ProgressDisplay d = MakeProgressDisplay(c.position, c.total, c.elapsed);
         EXPECT_EQ(d.setRange, c.setRange);
-        if (c.setRange) EXPECT_EQ(d.rangeUpper, c.rangeUpper);
+        if (c.setRange) {
+            EXPECT_EQ(d.rangeUpper, c.rangeUpper);
+        }
         EXPECT_EQ(d.position, c.barPosition);
         EXPECT_EQ(d.elapsed, c.elapsedText);
         EXPECT_EQ(d.caption, c.caption);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/media.h"
 #include "program/program_fixture.h"
 #include "settings/ConverterSettings.h"
 #include "workbench/ConverterDlg.h"
@@ -24,11 +25,7 @@ namespace workbench_test {
 // A hang guard for waits on the encoders, not a measured time.
 constexpr int kPatienceMs = 120000;
 
-inline std::string FixturePath(const std::string& name)
-{
-    const char* dir = std::getenv("MORVANE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
+using testkit::FixturePath;
 
 class WorkbenchTest : public program_test::ProgramTest {
 protected:

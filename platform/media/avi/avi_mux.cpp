@@ -148,38 +148,12 @@ void AviMuxFilter::InputConnected()
 
 // ---- Seeking ----
 
-HRESULT AviMuxFilter::GetCapabilities(DWORD* capabilities)
-{
-    if (!capabilities) return E_POINTER;
-    *capabilities = AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-    return S_OK;
-}
-
 HRESULT AviMuxFilter::GetDuration(LONGLONG* duration)
 {
     if (!duration) return E_POINTER;
     *duration = 0;
     for (const auto& pin : m_inputs)
         if (pin->IsConnected()) *duration = std::max(*duration, UpstreamDuration(pin.get()));
-    return S_OK;
-}
-
-HRESULT AviMuxFilter::GetStopPosition(LONGLONG* stop)
-{
-    return GetDuration(stop);
-}
-
-HRESULT AviMuxFilter::GetCurrentPosition(LONGLONG* current)
-{
-    if (!current) return E_POINTER;
-    *current = m_position.load();
-    return S_OK;
-}
-
-HRESULT AviMuxFilter::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
-    if (current) *current = m_position.load();
-    if (stop) return GetDuration(stop);
     return S_OK;
 }
 
@@ -229,7 +203,7 @@ HRESULT AviMuxFilter::OnActive()
 HRESULT AviMuxFilter::StartMuxer()
 {
     FreeMuxer();
-    m_position.store(0);
+    SetPosition(0);
     m_videoChunks.store(0);
     m_audioChunks.store(0);
     m_writeError = S_OK;
@@ -238,7 +212,9 @@ HRESULT AviMuxFilter::StartMuxer()
     HRESULT hr = m_output.Sink()->GetStream(m_file.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
 
-    if (avformat_alloc_output_context2(&m_format, nullptr, "avi", nullptr) < 0 || !m_format) return E_OUTOFMEMORY;
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, "avi", nullptr) < 0 || !format) return E_OUTOFMEMORY;
+    m_format.reset(format);
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer) return E_OUTOFMEMORY;
     m_format->pb = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &WriteCallback, &SeekCallback);
@@ -259,7 +235,7 @@ HRESULT AviMuxFilter::StartMuxer()
         s.pin = pin.get();
         hr = DescribeAviStream(pin->CurrentType(), &s.format);
         if (FAILED(hr)) return hr;
-        AVStream* st = avformat_new_stream(m_format, nullptr);
+        AVStream* st = avformat_new_stream(m_format.get(), nullptr);
         if (!st) return E_OUTOFMEMORY;
         hr = FillAviCodecParameters(s.format, st->codecpar);
         if (FAILED(hr)) return hr;
@@ -274,10 +250,9 @@ HRESULT AviMuxFilter::StartMuxer()
     }
     if (m_streams.empty()) return VFW_E_NOT_CONNECTED;
 
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "flipped_raw_rgb", "1", 0);  // our RGB chunks hold DIB rows, bottom-up
-    int err = avformat_write_header(m_format, &options);
-    av_dict_free(&options);
+    AVDictionaryHandle options;
+    av_dict_set(options.Address(), "flipped_raw_rgb", "1", 0);  // our RGB chunks hold DIB rows, bottom-up
+    int err = avformat_write_header(m_format.get(), options.Address());
     if (err < 0) return FAILED(m_writeError) ? m_writeError : HresultFromAVError(err, E_FAIL);
     for (auto& s : m_streams) s.timeBase = m_format->streams[s.index]->time_base;
     // The header waits in the I/O buffer; chunks from now on go to the file as they are.
@@ -296,17 +271,8 @@ void AviMuxFilter::OnInactive()
 
 void AviMuxFilter::FreeMuxer()
 {
-    for (auto& s : m_streams)
-        for (auto& q : s.queue) av_packet_free(&q.packet);
     m_streams.clear();
-    if (m_format) {
-        if (m_format->pb) {
-            av_freep(&m_format->pb->buffer);
-            avio_context_free(&m_format->pb);
-        }
-        avformat_free_context(m_format);
-        m_format = nullptr;
-    }
+    m_format.reset();
     m_file = nullptr;
     m_headerWritten = false;
 }
@@ -318,7 +284,7 @@ AviMuxFilter::Stream* AviMuxFilter::StreamOf(AviMuxInputPin* pin)
     return nullptr;
 }
 
-HRESULT AviMuxFilter::MakePacket(Stream& s, const MediaSample& sample, AVPacket* packet)
+HRESULT AviMuxFilter::FillPacket(Stream& s, const MediaSample& sample, AVPacket* packet)
 {
     const AviStreamFormat& f = s.format;
     const AVFrame* frame = sample.Frame();
@@ -397,10 +363,9 @@ HRESULT AviMuxFilter::WriteQueued(bool drain)
         }
         if (!next) return S_OK;
         if (starved && !drain && latest - next->queue.front().order <= kInterleaveLimit) return S_OK;
-        Queued q = next->queue.front();
+        Queued q = std::move(next->queue.front());
         next->queue.pop_front();
-        int err = av_write_frame(m_format, q.packet);
-        av_packet_free(&q.packet);
+        int err = av_write_frame(m_format.get(), q.packet.get());
         if (err < 0) return FAILED(m_writeError) ? m_writeError : HresultFromAVError(err, E_FAIL);
         next->written = std::max(next->written, q.stop);
         ++(next->format.kind == AVMEDIA_TYPE_VIDEO ? m_videoChunks : m_audioChunks);
@@ -417,7 +382,7 @@ void AviMuxFilter::UpdatePosition()
         all = std::max(all, s.written);
         if (!s.ended || !s.queue.empty()) open = open < 0 ? s.written : std::min(open, s.written);
     }
-    m_position.store(open < 0 ? all : open);
+    SetPosition(open < 0 ? all : open);
 }
 
 HRESULT AviMuxFilter::Finish(bool writeTrailer)
@@ -426,7 +391,7 @@ HRESULT AviMuxFilter::Finish(bool writeTrailer)
     HRESULT hr = S_OK;
     if (writeTrailer) {
         hr = WriteQueued(true);
-        int err = av_write_trailer(m_format);
+        int err = av_write_trailer(m_format.get());
         if (SUCCEEDED(hr) && err < 0) hr = FAILED(m_writeError) ? m_writeError : HresultFromAVError(err, E_FAIL);
         if (SUCCEEDED(hr) && m_format->pb) {
             avio_flush(m_format->pb);
@@ -451,15 +416,12 @@ FlowResult AviMuxFilter::WriteSample(AviMuxInputPin* pin, const MediaSample& sam
     Stream* s = StreamOf(pin);
     if (!s || !m_headerWritten) return FlowResult::Flushing;
     if (s->ended || m_finished) return FlowResult::EndOfStream;
-    AVPacket* packet = av_packet_alloc();
+    AVPacketPtr packet = MakePacket();
     if (!packet) return Fail(E_OUTOFMEMORY);
-    HRESULT hr = MakePacket(*s, sample, packet);
-    if (FAILED(hr)) {
-        av_packet_free(&packet);
-        return Fail(hr);
-    }
+    HRESULT hr = FillPacket(*s, sample, packet.get());
+    if (FAILED(hr)) return Fail(hr);
     REFERENCE_TIME order = av_rescale_q(packet->dts, s->timeBase, AVRational{1, int(UNITS)});
-    s->queue.push_back({packet, order, sample.Stop()});
+    s->queue.push_back({std::move(packet), order, sample.Stop()});
     hr = WriteQueued(false);
     return FAILED(hr) ? Fail(hr) : FlowResult::Ok;
 }
@@ -492,7 +454,6 @@ void AviMuxFilter::DropQueued(AviMuxInputPin* pin)
 {
     std::lock_guard lock(m_lock);
     if (Stream* s = StreamOf(pin)) {
-        for (auto& q : s->queue) av_packet_free(&q.packet);
         s->queue.clear();
     }
 }

@@ -17,6 +17,7 @@
 #include "media/avi/file_writer.h"
 #include "media/graph/filter_base.h"
 #include "media/graph/graph.h"
+#include "media/graph/stream_position.h"
 
 class AviMuxFilter;
 
@@ -51,7 +52,7 @@ private:
     ComPtr<IFileSinkStream> m_sink;
 };
 
-class AviMuxFilter : public BaseFilter, public IMediaSeeking, public IAMFilterMiscFlags, public IAviMuxWritten {
+class AviMuxFilter : public BaseFilter, public StreamPosition, public IAMFilterMiscFlags, public IAviMuxWritten {
 public:
     AviMuxFilter();
     ~AviMuxFilter();
@@ -62,12 +63,8 @@ public:
 
     // IAMFilterMiscFlags
     ULONG GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
-    // IMediaSeeking
-    HRESULT GetCapabilities(DWORD* capabilities) override;
+    // IMediaSeeking: the rest in StreamPosition.
     HRESULT GetDuration(LONGLONG* duration) override;
-    HRESULT GetStopPosition(LONGLONG* stop) override;
-    HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
 
     // IAviMuxWritten
     HRESULT GetChunksWritten(REFGUID majortype, LONGLONG* count) override;
@@ -89,7 +86,7 @@ protected:
 
 private:
     struct Queued {
-        AVPacket* packet;      // owned (freed by the queue's owner)
+        AVPacketPtr packet;
         REFERENCE_TIME order;  // dts as stream time: interleaving key
         REFERENCE_TIME stop;   // end of the sample: the position once written
     };
@@ -101,11 +98,18 @@ private:
         std::deque<Queued> queue;
         REFERENCE_TIME written = 0;  // end of the last sample written
         bool ended = false;
+
+        Stream() = default;
+        // Moved, never copied (the queue owns its packets), also when the vector grows.
+        Stream(Stream&&) = default;
+        Stream& operator=(Stream&&) = default;
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
     };
 
     HRESULT StartMuxer();
     Stream* StreamOf(AviMuxInputPin* pin);
-    HRESULT MakePacket(Stream& s, const MediaSample& sample, AVPacket* packet);
+    HRESULT FillPacket(Stream& s, const MediaSample& sample, AVPacket* packet);
     // Writes queued packets in time order while every open stream has one waiting (or the
     // spread of what waits exceeds the interleave limit); all of them when `drain`.
     HRESULT WriteQueued(bool drain);
@@ -120,13 +124,12 @@ private:
 
     std::mutex m_lock;
     std::vector<Stream> m_streams;
-    AVFormatContext* m_format = nullptr;
+    AVFormatCustomOutputPtr m_format;
     ComPtr<IStream> m_file;
     HRESULT m_writeError = S_OK;
     bool m_headerWritten = false;
     bool m_finished = false;
     bool m_failed = false;
-    std::atomic<REFERENCE_TIME> m_position{0};
     std::atomic<LONGLONG> m_videoChunks{0};
     std::atomic<LONGLONG> m_audioChunks{0};
 };

@@ -4,6 +4,42 @@
 
 #include "com/registry.h"
 
+void AVFormatFileOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+    avformat_free_context(f);
+}
+
+void AVFormatCustomOutputDeleter::operator()(AVFormatContext* f) const
+{
+    if (!f) return;
+    if (f->pb) {
+        av_freep(&f->pb->buffer);
+        avio_context_free(&f->pb);
+    }
+    avformat_free_context(f);
+}
+
+HRESULT ReceivePackets(AVCodecContext* encoder, std::vector<AVPacketPtr>* packets)
+{
+    for (;;) {
+        AVPacketPtr packet = MakePacket();
+        if (!packet) return E_OUTOFMEMORY;
+        int err = avcodec_receive_packet(encoder, packet.get());
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
+        if (err < 0) return HresultFromAVError(err, E_FAIL);
+        packets->push_back(std::move(packet));
+    }
+}
+
+HRESULT FlushPackets(AVCodecContext* encoder, std::vector<AVPacketPtr>* packets)
+{
+    int err = avcodec_send_frame(encoder, nullptr);
+    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
+    return ReceivePackets(encoder, packets);
+}
+
 HRESULT HresultFromAVError(int err, HRESULT fallback)
 {
     if (err >= 0) return S_OK;

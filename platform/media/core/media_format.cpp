@@ -30,6 +30,17 @@ GUID SubtypeFromPixelFormat(AVPixelFormat format)
     return GUID_NULL;
 }
 
+AVPixelFormat ToAVPixelFormat(MediaPixelFormat format)
+{
+    switch (format) {
+        case MediaPixelFormat::Yuv420p:
+            return AV_PIX_FMT_YUV420P;
+        case MediaPixelFormat::Default:
+            break;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
 AVRational FrameRateFromAvgTimePerFrame(REFERENCE_TIME avgTimePerFrame)
 {
     if (avgTimePerFrame <= 0) return AVRational{25, 1};

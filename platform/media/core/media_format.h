@@ -12,7 +12,20 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include "media/core/media_values.h"
 #include "media/core/mediatypes.h"
+
+// The media layer's plain values and FFmpeg's.
+inline AVRational ToAVRational(MediaRational r)
+{
+    return AVRational{r.num, r.den};
+}
+inline MediaRational FromAVRational(AVRational r)
+{
+    return MediaRational{r.num, r.den};
+}
+// AV_PIX_FMT_NONE for Default.
+AVPixelFormat ToAVPixelFormat(MediaPixelFormat format);
 
 // MEDIASUBTYPE_RGB24 -> AV_PIX_FMT_BGR24, RGB32 -> BGR0, RGB555/565 -> their LE forms,
 // RGB8 -> PAL8, YUY2 -> YUYV422, I420/IYUV -> YUV420P; AV_PIX_FMT_NONE for any other.

@@ -25,53 +25,24 @@ bool IsDibLayout(const AVFrame* frame, int stride, const uint8_t** bottom, int* 
     return true;
 }
 
-PictureConverter::~PictureConverter()
-{
-    Reset();
-    av_buffer_pool_uninit(&m_pool);  // buffers still referenced are freed when they return
-}
-
 void PictureConverter::SetTarget(int width, int height, AVPixelFormat format, bool dibLayout)
 {
     Reset();
-    av_buffer_pool_uninit(&m_pool);
+    m_pool.Reset();
     m_width = width;
     m_height = height;
     m_format = format;
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     m_dib = dibLayout && d && (d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PLANAR);
     m_dibStride = m_dib ? DibStride(width, av_get_padded_bits_per_pixel(d)) : 0;
-    m_poolSize = m_dib ? m_dibStride * height : av_image_get_buffer_size(format, width, height, 32);
 }
 
 void PictureConverter::Reset()
 {
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
+    m_scaler.Reset();
     m_scratch.reset();
     m_lastIn.reset();
     m_lastOut.reset();
-}
-
-HRESULT PictureConverter::Allocate(AVFrame* frame)
-{
-    if (m_poolSize <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
-    if (!m_pool) m_pool = av_buffer_pool_init(size_t(m_poolSize) + 64, nullptr);
-    if (!m_pool) return E_OUTOFMEMORY;
-    frame->buf[0] = av_buffer_pool_get(m_pool);
-    if (!frame->buf[0]) return E_OUTOFMEMORY;
-    frame->format = m_format;
-    frame->width = m_width;
-    frame->height = m_height;
-    uint8_t* base = frame->buf[0]->data;
-    if (m_dib) {
-        frame->data[0] = base + size_t(m_dibStride) * size_t(m_height - 1);
-        frame->linesize[0] = -m_dibStride;
-        return S_OK;
-    }
-    if (av_image_fill_arrays(frame->data, frame->linesize, base, m_format, m_width, m_height, 32) < 0)
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    return S_OK;
 }
 
 HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
@@ -92,12 +63,9 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
         *result = std::move(same);
         return S_OK;
     }
-    m_scaler = sws_getCachedContext(m_scaler, picture->width, picture->height, format, m_width, m_height, m_format,
-                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
-    AVFramePtr out = MakeFrame();
-    if (!out) return E_OUTOFMEMORY;
-    HRESULT hr = Allocate(out.get());
+    AVFramePtr out;
+    HRESULT hr = m_dib ? m_pool.GetDib(m_width, m_height, m_format, m_dibStride, &out)
+                       : m_pool.Get(m_width, m_height, m_format, 32, &out);
     if (FAILED(hr)) return hr;
     if (m_dib) {
         if (!m_scratch) {
@@ -112,7 +80,8 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
                 return E_OUTOFMEMORY;
             }
         }
-        sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, m_scratch->data, m_scratch->linesize);
+        hr = m_scaler.Scale(picture, m_scratch.get());
+        if (FAILED(hr)) return hr;
         int rowBytes = m_width * av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(m_format)) / 8;
         for (int y = 0; y < m_height; ++y) {
             uint8_t* row = out->data[0] + ptrdiff_t(y) * out->linesize[0];
@@ -120,7 +89,8 @@ HRESULT PictureConverter::Convert(const AVFrame* picture, AVFramePtr* result)
             std::memset(row + rowBytes, 0, size_t(m_dibStride - rowBytes));
         }
     } else {
-        sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
+        hr = m_scaler.Scale(picture, out.get());
+        if (FAILED(hr)) return hr;
     }
     out->pts = picture->pts;
     m_lastIn = MakeFrame();

@@ -13,13 +13,11 @@
 #pragma once
 
 #include "media/core/ffmpeg_util.h"
-
-struct AVBufferPool;
+#include "media/core/scaler.h"
 
 class PictureConverter {
 public:
     PictureConverter() = default;
-    ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
 
@@ -32,16 +30,13 @@ public:
     HRESULT Convert(const AVFrame* picture, AVFramePtr* result);
 
 private:
-    HRESULT Allocate(AVFrame* frame);
-
     int m_width = 0;
     int m_height = 0;
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
     bool m_dib = false;
     int m_dibStride = 0;
-    int m_poolSize = 0;
-    AVBufferPool* m_pool = nullptr;
-    SwsContext* m_scaler = nullptr;
+    PicturePool m_pool;
+    Scaler m_scaler;
     AVFramePtr m_scratch;  // DIB targets: the top-down conversion
     AVFramePtr m_lastIn;
     AVFramePtr m_lastOut;

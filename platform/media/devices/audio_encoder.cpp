@@ -28,21 +28,7 @@ bool RateSupported(const AVCodec* codec, int rate)
     return false;
 }
 
-// A PCM-family frame's layout; an unspecified one is read as the default for its count.
-void LayoutOf(const AVFrame* frame, AVChannelLayout* layout)
-{
-    if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
-        av_channel_layout_copy(layout, &frame->ch_layout);
-    else
-        av_channel_layout_default(layout, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : 2);
-}
-
 }  // namespace
-
-AudioEncoder::~AudioEncoder()
-{
-    av_channel_layout_uninit(&m_inLayout);
-}
 
 HRESULT AudioEncoder::Open(const CompressorDescriptor& descriptor, const std::vector<int32_t>& settings,
                            const AudioCapability& capability, std::unique_ptr<AudioEncoder>* out)
@@ -70,9 +56,10 @@ HRESULT AudioEncoder::Open(const CompressorDescriptor& descriptor, const std::ve
 
     int err = avcodec_open2(c, codec, nullptr);
     if (err < 0) return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_TYPE_NOT_ACCEPTED;
-    enc->m_frameSize = c->frame_size > 0 ? c->frame_size : 1024;
-    enc->m_fifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, enc->m_frameSize * 2));
-    if (!enc->m_fifo) return E_OUTOFMEMORY;
+    enc->m_resampler.SetOutput(c->sample_rate, c->ch_layout, c->sample_fmt);
+    HRESULT hr =
+        enc->m_fifo.Open(c->sample_fmt, c->ch_layout, c->sample_rate, c->frame_size > 0 ? c->frame_size : 1024);
+    if (FAILED(hr)) return hr;
     *out = std::move(enc);
     return S_OK;
 }
@@ -112,33 +99,6 @@ void AudioEncoder::OutputFormat(WAVEFORMATEX* wfx, std::vector<uint8_t>* extra) 
     }
 }
 
-HRESULT AudioEncoder::EnsureResampler(const AVFrame* pcm)
-{
-    AVChannelLayout layout{};
-    LayoutOf(pcm, &layout);
-    bool same = m_resampler && m_inRate == pcm->sample_rate && m_inFormat == pcm->format &&
-                av_channel_layout_compare(&layout, &m_inLayout) == 0;
-    if (same) {
-        av_channel_layout_uninit(&layout);
-        return S_OK;
-    }
-    SwrContext* swr = nullptr;
-    AVCodecContext* c = m_context.get();
-    int err = swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &layout,
-                                  static_cast<AVSampleFormat>(pcm->format), pcm->sample_rate, 0, nullptr);
-    SwrContextPtr owned(swr);
-    if (err < 0 || !swr || swr_init(swr) < 0) {
-        av_channel_layout_uninit(&layout);
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    }
-    m_resampler = std::move(owned);
-    m_inRate = pcm->sample_rate;
-    m_inFormat = static_cast<AVSampleFormat>(pcm->format);
-    av_channel_layout_uninit(&m_inLayout);
-    m_inLayout = layout;  // takes over what LayoutOf allocated
-    return S_OK;
-}
-
 HRESULT AudioEncoder::Encode(const AVFrame* pcm, std::vector<AVPacketPtr>* packets)
 {
     if (!pcm || !packets) return E_POINTER;
@@ -146,23 +106,12 @@ HRESULT AudioEncoder::Encode(const AVFrame* pcm, std::vector<AVPacketPtr>* packe
     if (pcm->nb_samples <= 0) return S_OK;
     m_started = true;
     if (pcm->sample_rate <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
-    HRESULT hr = EnsureResampler(pcm);
+    HRESULT hr = m_resampler.Prepare(pcm);
     if (FAILED(hr)) return hr;
-    AVCodecContext* c = m_context.get();
-    int capacity = swr_get_out_samples(m_resampler.get(), pcm->nb_samples);
-    if (capacity < 0) return E_FAIL;
-    AVFramePtr converted = MakeFrame();
-    if (!converted) return E_OUTOFMEMORY;
-    converted->format = c->sample_fmt;
-    converted->sample_rate = c->sample_rate;
-    converted->nb_samples = capacity > 0 ? capacity : 1;
-    if (av_channel_layout_copy(&converted->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(converted.get(), 0) < 0)
-        return E_OUTOFMEMORY;
-    int got = swr_convert(m_resampler.get(), converted->extended_data, converted->nb_samples,
-                          const_cast<const uint8_t**>(pcm->extended_data), pcm->nb_samples);
-    if (got < 0) return E_FAIL;
-    if (got > 0 && av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(converted->extended_data), got) < got)
-        return E_OUTOFMEMORY;
+    AVFramePtr converted;
+    hr = m_resampler.Convert(pcm, &converted);
+    if (FAILED(hr)) return hr;
+    if (converted && FAILED(hr = m_fifo.Write(converted->extended_data, converted->nb_samples))) return hr;
     return EncodeQueued(false, packets);
 }
 
@@ -172,28 +121,15 @@ HRESULT AudioEncoder::EncodeQueued(bool final, std::vector<AVPacketPtr>* packets
     bool variable = (c->codec->capabilities & (AV_CODEC_CAP_VARIABLE_FRAME_SIZE | AV_CODEC_CAP_SMALL_LAST_FRAME)) ||
                     c->frame_size == 0;
     for (;;) {
-        int queued = av_audio_fifo_size(m_fifo.get());
-        if (queued <= 0) return S_OK;
-        if (queued < m_frameSize && !final) return S_OK;
-        int take = queued < m_frameSize ? queued : m_frameSize;
-        int frameSamples = (take < m_frameSize && !variable) ? m_frameSize : take;
-        AVFramePtr frame = MakeFrame();
-        if (!frame) return E_OUTOFMEMORY;
-        frame->format = c->sample_fmt;
-        frame->sample_rate = c->sample_rate;
-        frame->nb_samples = frameSamples;
-        if (av_channel_layout_copy(&frame->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
-            return E_OUTOFMEMORY;
-        if (frameSamples > take)
-            av_samples_set_silence(frame->extended_data, take, frameSamples - take, c->ch_layout.nb_channels,
-                                   c->sample_fmt);
-        if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->extended_data), take) < take)
-            return E_FAIL;
+        AVFramePtr frame;
+        int taken = 0;
+        HRESULT hr = m_fifo.Read(final, variable, &frame, &taken);
+        if (FAILED(hr) || !frame) return hr;
         frame->pts = m_nextPts;
-        m_nextPts += take;
+        m_nextPts += taken;
         int err = avcodec_send_frame(c, frame.get());
         if (err < 0) return HresultFromAVError(err, E_FAIL);
-        HRESULT hr = Drain(packets);
+        hr = ReceivePackets(m_context.get(), packets);
         if (FAILED(hr)) return hr;
     }
 }
@@ -203,36 +139,14 @@ HRESULT AudioEncoder::Flush(std::vector<AVPacketPtr>* packets)
     if (!packets) return E_POINTER;
     if (m_flushed) return S_OK;
     m_flushed = true;
-    AVCodecContext* c = m_context.get();
-    if (m_resampler) {
-        int64_t delay = swr_get_delay(m_resampler.get(), c->sample_rate) + 16;
-        AVFramePtr tail = MakeFrame();
-        if (!tail) return E_OUTOFMEMORY;
-        tail->format = c->sample_fmt;
-        tail->sample_rate = c->sample_rate;
-        tail->nb_samples = static_cast<int>(delay);
-        if (av_channel_layout_copy(&tail->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(tail.get(), 0) < 0)
-            return E_OUTOFMEMORY;
-        int got = swr_convert(m_resampler.get(), tail->extended_data, tail->nb_samples, nullptr, 0);
-        if (got > 0) av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(tail->extended_data), got);
-    }
-    HRESULT hr = EncodeQueued(true, packets);
+    // What the resampler still holds.
+    AVFramePtr tail;
+    HRESULT hr = m_resampler.Convert(nullptr, &tail);
     if (FAILED(hr)) return hr;
-    int err = avcodec_send_frame(c, nullptr);
-    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
-    return Drain(packets);
-}
-
-HRESULT AudioEncoder::Drain(std::vector<AVPacketPtr>* packets)
-{
-    for (;;) {
-        AVPacketPtr packet = MakePacket();
-        if (!packet) return E_OUTOFMEMORY;
-        int err = avcodec_receive_packet(m_context.get(), packet.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
-        if (err < 0) return HresultFromAVError(err, E_FAIL);
-        packets->push_back(std::move(packet));
-    }
+    if (tail && FAILED(hr = m_fifo.Write(tail->extended_data, tail->nb_samples))) return hr;
+    hr = EncodeQueued(true, packets);
+    if (FAILED(hr)) return hr;
+    return FlushPackets(m_context.get(), packets);
 }
 
 HRESULT DescribeAudioCapability(const CompressorDescriptor& descriptor, size_t index, AM_MEDIA_TYPE* mt)

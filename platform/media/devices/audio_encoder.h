@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/core/ffmpeg_util.h"
+#include "media/core/resampler.h"
 #include "media/devices/compressor_catalog.h"
 
 class AudioEncoder {
@@ -18,7 +19,6 @@ public:
     // refuses it or this FFmpeg lacks the encoder.
     static HRESULT Open(const CompressorDescriptor& descriptor, const std::vector<int32_t>& settings,
                         const AudioCapability& capability, std::unique_ptr<AudioEncoder>* out);
-    ~AudioEncoder();
     AudioEncoder(const AudioEncoder&) = delete;
     AudioEncoder& operator=(const AudioEncoder&) = delete;
 
@@ -45,18 +45,12 @@ public:
 
 private:
     AudioEncoder() = default;
-    HRESULT EnsureResampler(const AVFrame* pcm);
     HRESULT EncodeQueued(bool final, std::vector<AVPacketPtr>* packets);
-    HRESULT Drain(std::vector<AVPacketPtr>* packets);
 
     const CompressorDescriptor* m_descriptor = nullptr;
     AVCodecContextPtr m_context;
-    SwrContextPtr m_resampler;
-    AVAudioFifoPtr m_fifo;
-    int m_frameSize = 0;
-    int m_inRate = 0;
-    AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
-    AVChannelLayout m_inLayout{};
+    Resampler m_resampler;
+    SampleFifo m_fifo;  // frames of the encoder's size
     int64_t m_nextPts = 0;
     bool m_started = false;
     bool m_flushed = false;

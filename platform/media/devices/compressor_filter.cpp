@@ -30,10 +30,9 @@ HRESULT CreateCompressorFilter(const CompressorDescriptor& descriptor, IBaseFilt
 }
 
 CompressorFilter::CompressorFilter(const CompressorDescriptor* descriptor)
-    : BaseFilter(FilterClassOf(*descriptor), Utf8ToUtf16(descriptor->friendlyName)),
-      m_descriptor(descriptor),
-      m_input(this),
-      m_output(this)
+    : TransformFilter(FilterClassOf(*descriptor), Utf8ToUtf16(descriptor->friendlyName),
+                      {.input = u"XForm In", .output = u"XForm Out"}),
+      m_descriptor(descriptor)
 {
 }
 
@@ -56,13 +55,6 @@ void* CompressorFilter::GetInterface(REFIID riid)
         return static_cast<ISpecifyPropertyPages*>(this);
     if (riid == IID_IAMVfwCompressDialogs && m_descriptor->dialogs == CompressorDialogs::VfwDialogs)
         return static_cast<IAMVfwCompressDialogs*>(this);
-    return nullptr;
-}
-
-BasePin* CompressorFilter::PinAt(int index)
-{
-    if (index == 0) return &m_input;
-    if (index == 1) return &m_output;
     return nullptr;
 }
 
@@ -203,17 +195,17 @@ bool CompressorFilter::CanEncodeVideo(const AM_MEDIA_TYPE& mt)
 
 bool CompressorFilter::VideoOutputType(AM_MEDIA_TYPE* mt)
 {
-    if (!m_input.IsConnected()) return false;
+    if (!Input().IsConnected()) return false;
     VideoTypeFacts facts;
-    const EncoderProbe* probe = ProbeVideoEncoder(m_input.CurrentType());
-    if (!probe || !probe->opened || !ReadUncompressedVideoType(m_input.CurrentType(), &facts)) return false;
+    const EncoderProbe* probe = ProbeVideoEncoder(Input().CurrentType());
+    if (!probe || !probe->opened || !ReadUncompressedVideoType(Input().CurrentType(), &facts)) return false;
     DWORD bitRate = 0;
     for (size_t i = 0; i < m_descriptor->settings.size(); ++i)
         if (m_descriptor->settings[i].target == SettingTarget::BitRateKbps) bitRate = DWORD(m_settings[i]) * 1000;
     AM_MEDIA_TYPE out = MakeCompressedVideoType(m_descriptor->fourcc, facts.width, facts.height, probe->bitCount,
                                                 facts.avgTimePerFrame, bitRate);
     out.bTemporalCompression = m_descriptor->temporalCompression ? TRUE : FALSE;
-    SetVideoTypeSampleAspect(&out, VideoTypeSampleAspect(m_input.CurrentType()));
+    SetVideoTypeSampleAspect(&out, VideoTypeSampleAspect(Input().CurrentType()));
     VIDEOINFOHEADER vih = *MediaTypeVideoInfo(out);
     if (m_descriptor->softwareFilter && m_descriptor->fourcc == FourccFromText("dvsd")) {
         // DV25: fixed-size frames, 25 Mbit/s.
@@ -255,40 +247,35 @@ HRESULT CompressorFilter::OpenEncoder()
     m_video.reset();
     m_audio.reset();
     m_endOfStream = false;
-    if (!m_input.IsConnected()) return S_OK;  // nothing will arrive
+    if (!Input().IsConnected()) return S_OK;  // nothing will arrive
     if (IsVideo()) {
         VideoTypeFacts facts;
-        if (!ReadUncompressedVideoType(m_input.CurrentType(), &facts)) return VFW_E_INVALIDMEDIATYPE;
+        if (!ReadUncompressedVideoType(Input().CurrentType(), &facts)) return VFW_E_INVALIDMEDIATYPE;
         VideoEncoderParams params;
         params.width = facts.width;
         params.height = facts.height;
         params.frameRate = FrameRateFromAvgTimePerFrame(facts.avgTimePerFrame);
         params.inputFormat = facts.format;
-        params.sampleAspect = VideoTypeSampleAspect(m_input.CurrentType());
+        params.sampleAspect = VideoTypeSampleAspect(Input().CurrentType());
         m_frameDuration = facts.avgTimePerFrame > 0
                               ? facts.avgTimePerFrame
                               : REFERENCE_TIME(UNITS * params.frameRate.den / params.frameRate.num);
         return VideoEncoder::Open(*m_descriptor, m_settings, params, &m_video);
     }
     int cap = -1;
-    if (m_output.IsConnected()) cap = AudioCapabilityOf(m_output.CurrentType());
+    if (Output().IsConnected()) cap = AudioCapabilityOf(Output().CurrentType());
     if (cap < 0) cap = m_selectedCapability >= 0 ? m_selectedCapability : 0;
     return AudioEncoder::Open(*m_descriptor, m_settings, m_descriptor->capabilities[cap], &m_audio);
 }
 
-HRESULT CompressorFilter::OnActive()
-{
-    return OpenEncoder();
-}
-
-void CompressorFilter::OnInactive()
+void CompressorFilter::StopStreaming()
 {
     m_video.reset();
     m_audio.reset();
     m_endOfStream = false;
 }
 
-void CompressorFilter::ResetEncoder()
+void CompressorFilter::RestartStream()
 {
     if (State() == State_Stopped) return;
     HRESULT hr = OpenEncoder();
@@ -305,13 +292,13 @@ FlowResult CompressorFilter::DeliverPackets(std::vector<AVPacketPtr>& packets, A
         // the decode order of reordered pictures (B-frames) from its pts and dts.
         packet->time_base = timeBase;
         MediaSample sample = MediaSample::FromPacket(packet.get(), start, start + duration);
-        FlowResult result = m_output.Deliver(sample);
+        FlowResult result = Output().Send(sample);
         if (result != FlowResult::Ok) return result;
     }
     return FlowResult::Ok;
 }
 
-FlowResult CompressorFilter::EncodeSample(const MediaSample& sample)
+FlowResult CompressorFilter::Transform(const MediaSample& sample)
 {
     if (m_endOfStream) return FlowResult::EndOfStream;
     const AVFrame* frame = sample.Frame();
@@ -337,7 +324,7 @@ FlowResult CompressorFilter::EncodeSample(const MediaSample& sample)
     return DeliverPackets(packets, tb);
 }
 
-FlowResult CompressorFilter::EncodeEndOfStream()
+FlowResult CompressorFilter::EndOfInput()
 {
     if (m_endOfStream) return FlowResult::EndOfStream;
     m_endOfStream = true;
@@ -357,5 +344,5 @@ FlowResult CompressorFilter::EncodeEndOfStream()
     }
     FlowResult result = DeliverPackets(packets, tb);
     if (result != FlowResult::Ok && result != FlowResult::EndOfStream) return result;
-    return m_output.DeliverEndOfStream();
+    return Output().SendEndOfStream();
 }

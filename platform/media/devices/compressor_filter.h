@@ -1,9 +1,9 @@
 // The compressor filter on a libavcodec encoder (see compressor.h for what hosts see).
 //
-// Ownership: the filter owns its two pins, its settings and, between Pause and Stop, its
-// encoder. Threads: apartment thread for connection, state, settings and dialogs; the input
-// pin's Receive/EndOfStream run on the upstream streaming thread and use the encoder only
-// (opened before streaming starts, closed after it stopped).
+// Ownership: the filter owns its two pins (transform_filter.h), its settings and, between Pause
+// and Stop, its encoder. Threads: apartment thread for connection, state, settings and dialogs;
+// Transform/EndOfInput run on the upstream streaming thread and use the encoder only (opened
+// before streaming starts, closed after it stopped).
 #pragma once
 
 #include <map>
@@ -14,53 +14,32 @@
 #include "media/devices/audio_encoder.h"
 #include "media/devices/compressor.h"
 #include "media/devices/video_encoder.h"
-#include "media/graph/filter_base.h"
+#include "media/graph/transform_filter.h"
 
 class CompressorFilter;
 
-class CompressorInputPin : public BaseInputPin {
+// An audio compressor's output pin answers IAMStreamConfig: this is that face of the pin, with
+// the pin's identity and the filter's reference count.
+class CompressorStreamConfig final : public IAMStreamConfig {
 public:
-    explicit CompressorInputPin(CompressorFilter* filter);
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override;
+    explicit CompressorStreamConfig(CompressorFilter* filter) : m_owner(filter) {}
+    CompressorStreamConfig(const CompressorStreamConfig&) = delete;
+    CompressorStreamConfig& operator=(const CompressorStreamConfig&) = delete;
 
-protected:
-    FlowResult OnReceive(const MediaSample& sample) override;
-    FlowResult OnEndOfStream() override;
-    void OnBeginFlush() override;
-    void OnEndFlush() override;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
 
-private:
-    CompressorFilter* m_owner;
-};
-
-class CompressorOutputPin : public BaseOutputPin, public IAMStreamConfig {
-public:
-    explicit CompressorOutputPin(CompressorFilter* filter);
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return BasePin::QueryInterface(riid, ppv); }
-    ULONG AddRef() override { return BasePin::AddRef(); }
-    ULONG Release() override { return BasePin::Release(); }
-
-    // A transform's output connects only once its input is (VFW_E_NOT_CONNECTED).
-    HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) override;
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override;
-
-    // IAMStreamConfig (answered by audio compressors only)
     HRESULT SetFormat(const AM_MEDIA_TYPE* mt) override;
     HRESULT GetFormat(AM_MEDIA_TYPE** mt) override;
     HRESULT GetNumberOfCapabilities(int* count, int* size) override;
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** mt, BYTE* caps) override;
 
-protected:
-    void* GetPinInterface(REFIID riid) override;
-
 private:
-    CompressorFilter* m_owner;
+    CompressorFilter* m_owner;  // owns this
 };
 
-class CompressorFilter : public BaseFilter,
+class CompressorFilter : public TransformFilter,
                          public ICompressorConfig,
                          public ISpecifyPropertyPages,
                          public IAMVfwCompressDialogs {
@@ -69,9 +48,6 @@ public:
     static ComModule& Module();
     HRESULT FinalConstruct();
     void* GetInterface(REFIID riid);
-
-    int PinCount() override { return 2; }
-    BasePin* PinAt(int index) override;
 
     // ICompressorConfig
     const CompressorDescriptor* Descriptor() override { return m_descriptor; }
@@ -86,11 +62,9 @@ public:
     HRESULT SetState(void* state, int size) override;
     HRESULT SendDriverMessage(int message, long param1, long param2) override;
     // IMediaFilter::GetState and IAMVfwCompressDialogs::GetState share a name.
-    using BaseFilter::GetState;
+    using TransformFilter::GetState;
 
     bool IsVideo() const { return m_descriptor->kind == CompressorKind::Video; }
-    CompressorInputPin& Input() { return m_input; }
-    CompressorOutputPin& Output() { return m_output; }
 
     // Video: can the encoder take pictures of this uncompressed type (opened for real once
     // per size, format and rate with the current settings)?
@@ -105,15 +79,20 @@ public:
     int SelectedCapability() const { return m_selectedCapability; }
     void SelectCapability(int index) { m_selectedCapability = index; }
 
-    // Streaming thread (under the input pin's receive lock).
-    FlowResult EncodeSample(const MediaSample& sample);
-    FlowResult EncodeEndOfStream();
-    // Apartment thread: drop buffered data / start afresh after a flush.
-    void ResetEncoder();
-
 protected:
-    HRESULT OnActive() override;
-    void OnInactive() override;
+    // Input: uncompressed video the encoder takes, or PCM 16-bit; output: the compressed type.
+    HRESULT CheckInputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT GetInputType(int position, AM_MEDIA_TYPE* mt) override;
+    HRESULT CheckOutputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT GetOutputType(int position, AM_MEDIA_TYPE* mt) override;
+    void* GetOutputPinInterface(REFIID riid) override;
+    HRESULT StartStreaming() override { return OpenEncoder(); }
+    void StopStreaming() override;
+    FlowResult Transform(const MediaSample& sample) override;
+    // Drains the encoder, then passes the end on.
+    FlowResult EndOfInput() override;
+    // Drops buffered data: the encoder starts afresh.
+    void RestartStream() override;
 
 private:
     HRESULT OpenEncoder();
@@ -122,8 +101,7 @@ private:
 
     const CompressorDescriptor* m_descriptor;  // static table entry
     std::vector<int32_t> m_settings;
-    CompressorInputPin m_input;
-    CompressorOutputPin m_output;
+    CompressorStreamConfig m_streamConfig{this};
     int m_selectedCapability = -1;
     // What opening the encoder for an input told: whether it opened, and what the output
     // type carries of it (bits per pixel, the codec's extra bytes a decoder needs).
@@ -135,7 +113,7 @@ private:
     const EncoderProbe* ProbeVideoEncoder(const AM_MEDIA_TYPE& mt);
     std::map<std::tuple<int, int, int, REFERENCE_TIME>, EncoderProbe> m_probes;
 
-    // Between OnActive and OnInactive.
+    // Between StartStreaming and StopStreaming.
     std::unique_ptr<VideoEncoder> m_video;
     std::unique_ptr<AudioEncoder> m_audio;
     REFERENCE_TIME m_frameDuration = 0;

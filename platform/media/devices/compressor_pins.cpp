@@ -12,29 +12,27 @@ const GUID* const kVideoInputSubtypes[] = {&MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_RG
 // ---------------------------------------------------------------------------------------
 // Input
 
-CompressorInputPin::CompressorInputPin(CompressorFilter* filter) : BaseInputPin(filter, u"XForm In"), m_owner(filter) {}
-
-HRESULT CompressorInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
+HRESULT CompressorFilter::CheckInputType(const AM_MEDIA_TYPE& mt)
 {
-    if (m_owner->IsVideo()) {
+    if (IsVideo()) {
         bool known = false;
         for (const GUID* s : kVideoInputSubtypes) known = known || mt.subtype == *s;
         if (!known) return VFW_E_TYPE_NOT_ACCEPTED;
-        return m_owner->CanEncodeVideo(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+        return CanEncodeVideo(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
     return ReadPcm16Type(mt, nullptr) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CompressorInputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
+HRESULT CompressorFilter::GetInputType(int position, AM_MEDIA_TYPE* mt)
 {
     // Partial types: what the pin takes, for a converter to aim at; the size comes from upstream.
     // The type nearest to what the encoder codes comes first, so that upstream can hand it over
     // without a conversion here.
     if (position < 0) return E_INVALIDARG;
     AM_MEDIA_TYPE t;
-    if (m_owner->IsVideo()) {
+    if (IsVideo()) {
         std::vector<GUID> order;
-        GUID preferred = m_owner->PreferredVideoSubtype();
+        GUID preferred = PreferredVideoSubtype();
         if (!(preferred == GUID_NULL)) order.push_back(preferred);
         for (const GUID* s : kVideoInputSubtypes)
             if (!(*s == preferred)) order.push_back(*s);
@@ -50,75 +48,61 @@ HRESULT CompressorInputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
     return S_OK;
 }
 
-FlowResult CompressorInputPin::OnReceive(const MediaSample& sample)
-{
-    return m_owner->EncodeSample(sample);
-}
-
-FlowResult CompressorInputPin::OnEndOfStream()
-{
-    return m_owner->EncodeEndOfStream();
-}
-
-void CompressorInputPin::OnBeginFlush()
-{
-    m_owner->Output().DeliverBeginFlush();
-}
-
-void CompressorInputPin::OnEndFlush()
-{
-    m_owner->ResetEncoder();
-    m_owner->Output().DeliverEndFlush();
-}
-
 // ---------------------------------------------------------------------------------------
 // Output
 
-CompressorOutputPin::CompressorOutputPin(CompressorFilter* filter)
-    : BaseOutputPin(filter, u"XForm Out"), m_owner(filter)
+void* CompressorFilter::GetOutputPinInterface(REFIID riid)
 {
+    if (riid == IID_IAMStreamConfig && !IsVideo()) return static_cast<IAMStreamConfig*>(&m_streamConfig);
+    return nullptr;
 }
 
-void* CompressorOutputPin::GetPinInterface(REFIID riid)
+HRESULT CompressorFilter::CheckOutputType(const AM_MEDIA_TYPE& mt)
 {
-    if (riid == IID_IAMStreamConfig && !m_owner->IsVideo()) return static_cast<IAMStreamConfig*>(this);
-    return BaseOutputPin::GetPinInterface(riid);
-}
-
-HRESULT CompressorOutputPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
-{
-    if (!m_owner->Input().IsConnected()) return VFW_E_NOT_CONNECTED;
-    return BaseOutputPin::Connect(receivePin, mt);
-}
-
-HRESULT CompressorOutputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
-{
-    if (m_owner->IsVideo()) {
+    if (IsVideo()) {
         AM_MEDIA_TYPE ours;
-        if (!m_owner->VideoOutputType(&ours)) return VFW_E_NOT_CONNECTED;
+        if (!VideoOutputType(&ours)) return VFW_E_NOT_CONNECTED;
         return MediaTypesEqual(ours, mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
-    return m_owner->AudioCapabilityOf(mt) >= 0 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    return AudioCapabilityOf(mt) >= 0 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CompressorOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
+HRESULT CompressorFilter::GetOutputType(int position, AM_MEDIA_TYPE* mt)
 {
     if (position < 0) return E_INVALIDARG;
-    if (m_owner->IsVideo()) {
+    if (IsVideo()) {
         if (position > 0) return S_FALSE;
-        return m_owner->VideoOutputType(mt) ? S_OK : S_FALSE;
+        return VideoOutputType(mt) ? S_OK : S_FALSE;
     }
     // The selected format first, then every capability in its order.
-    const auto& caps = m_owner->Descriptor()->capabilities;
+    const auto& caps = m_descriptor->capabilities;
     std::vector<int> order;
-    if (m_owner->SelectedCapability() >= 0) order.push_back(m_owner->SelectedCapability());
+    if (m_selectedCapability >= 0) order.push_back(m_selectedCapability);
     for (int i = 0; i < int(caps.size()); ++i)
-        if (i != m_owner->SelectedCapability()) order.push_back(i);
+        if (i != m_selectedCapability) order.push_back(i);
     if (size_t(position) >= order.size()) return S_FALSE;
-    return SUCCEEDED(DescribeAudioCapability(*m_owner->Descriptor(), order[position], mt)) ? S_OK : S_FALSE;
+    return SUCCEEDED(DescribeAudioCapability(*m_descriptor, order[position], mt)) ? S_OK : S_FALSE;
 }
 
-HRESULT CompressorOutputPin::GetNumberOfCapabilities(int* count, int* size)
+// ---------------------------------------------------------------------------------------
+// Stream configuration
+
+HRESULT CompressorStreamConfig::QueryInterface(REFIID riid, void** ppv)
+{
+    return m_owner->Output().QueryInterface(riid, ppv);
+}
+
+ULONG CompressorStreamConfig::AddRef()
+{
+    return m_owner->Output().AddRef();
+}
+
+ULONG CompressorStreamConfig::Release()
+{
+    return m_owner->Output().Release();
+}
+
+HRESULT CompressorStreamConfig::GetNumberOfCapabilities(int* count, int* size)
 {
     if (!count || !size) return E_POINTER;
     *count = static_cast<int>(m_owner->Descriptor()->capabilities.size());
@@ -126,7 +110,7 @@ HRESULT CompressorOutputPin::GetNumberOfCapabilities(int* count, int* size)
     return S_OK;
 }
 
-HRESULT CompressorOutputPin::GetStreamCaps(int index, AM_MEDIA_TYPE** mt, BYTE* caps)
+HRESULT CompressorStreamConfig::GetStreamCaps(int index, AM_MEDIA_TYPE** mt, BYTE* caps)
 {
     if (!mt) return E_POINTER;
     const auto& list = m_owner->Descriptor()->capabilities;
@@ -150,11 +134,12 @@ HRESULT CompressorOutputPin::GetStreamCaps(int index, AM_MEDIA_TYPE** mt, BYTE* 
     return S_OK;
 }
 
-HRESULT CompressorOutputPin::GetFormat(AM_MEDIA_TYPE** mt)
+HRESULT CompressorStreamConfig::GetFormat(AM_MEDIA_TYPE** mt)
 {
     if (!mt) return E_POINTER;
-    if (IsConnected()) {
-        *mt = CreateMediaType(&CurrentType());
+    const TransformOutputPin& pin = m_owner->Output();
+    if (pin.IsConnected()) {
+        *mt = CreateMediaType(&pin.CurrentType());
         return S_OK;
     }
     int index = m_owner->SelectedCapability() >= 0 ? m_owner->SelectedCapability() : 0;
@@ -165,32 +150,34 @@ HRESULT CompressorOutputPin::GetFormat(AM_MEDIA_TYPE** mt)
     return S_OK;
 }
 
-HRESULT CompressorOutputPin::SetFormat(const AM_MEDIA_TYPE* mt)
+HRESULT CompressorStreamConfig::SetFormat(const AM_MEDIA_TYPE* mt)
 {
     if (!mt) return E_POINTER;
     int index = m_owner->AudioCapabilityOf(*mt);
     if (index < 0) return VFW_E_INVALIDMEDIATYPE;
-    if (!IsConnected()) {
+    TransformOutputPin& pin = m_owner->Output();
+    if (!pin.IsConnected()) {
         m_owner->SelectCapability(index);
         return S_OK;
     }
-    if (m_owner->AudioCapabilityOf(CurrentType()) == index) {
+    if (m_owner->AudioCapabilityOf(pin.CurrentType()) == index) {
         m_owner->SelectCapability(index);
         return S_OK;
     }
     if (m_owner->State() != State_Stopped) return VFW_E_NOT_STOPPED;
     // Remake the connection with the new format; keep the old one if the peer refuses.
-    ComPtr<IPin> peer(Peer());
-    AM_MEDIA_TYPE previous = CurrentType();
+    ComPtr<IPin> peer(pin.Peer());
+    AM_MEDIA_TYPE previous = pin.CurrentType();
     AM_MEDIA_TYPE wanted;
     HRESULT hr = DescribeAudioCapability(*m_owner->Descriptor(), size_t(index), &wanted);
     if (FAILED(hr)) return hr;
     if (peer->QueryAccept(&wanted) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
     peer->Disconnect();
-    Disconnect();
-    hr = BaseOutputPin::Connect(peer.Get(), &wanted);
+    pin.Disconnect();
+    // The plain connect: remaking the connection does not depend on the input's.
+    hr = pin.BaseOutputPin::Connect(peer.Get(), &wanted);
     if (FAILED(hr)) {
-        BaseOutputPin::Connect(peer.Get(), &previous);
+        pin.BaseOutputPin::Connect(peer.Get(), &previous);
         return hr;
     }
     m_owner->SelectCapability(index);

@@ -43,28 +43,6 @@ void ApplyCompressorSetting(AVCodecContext* context, const CompressorSetting& se
 }
 
 namespace {
-// A scaler that works in bands on several threads: this conversion is on the encoder's thread,
-// which everything downstream waits for.
-SwsContext* MakeScaler(int srcW, int srcH, AVPixelFormat src, int dstW, int dstH, AVPixelFormat dst)
-{
-    SwsContext* s = sws_alloc_context();
-    if (!s) return nullptr;
-    int threads = std::clamp(std::min(av_cpu_count(), dstH / 90), 1, 8);
-    av_opt_set_int(s, "srcw", srcW, 0);
-    av_opt_set_int(s, "srch", srcH, 0);
-    av_opt_set_int(s, "src_format", src, 0);
-    av_opt_set_int(s, "dstw", dstW, 0);
-    av_opt_set_int(s, "dsth", dstH, 0);
-    av_opt_set_int(s, "dst_format", dst, 0);
-    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(s, "threads", threads, 0);
-    if (sws_init_context(s, nullptr, nullptr) < 0) {
-        sws_freeContext(s);
-        return nullptr;
-    }
-    return s;
-}
-
 // Video levels (luma 16-235, chroma 16-240) to full range, rounded, for a 4:2:0 picture.
 void ExpandToFullRange(const AVFrame* in, AVFrame* out)
 {
@@ -159,6 +137,9 @@ HRESULT VideoEncoder::Open(const CompressorDescriptor& descriptor, const std::ve
 
     int err = avcodec_open2(c, codec, nullptr);
     if (err < 0) return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_TYPE_NOT_ACCEPTED;
+    // Conversion is on the encoder's thread, which everything downstream waits for: it works in
+    // bands on several threads.
+    enc->m_scaler = Scaler(std::clamp(std::min(av_cpu_count(), params.height / 90), 1, 8));
     *out = std::move(enc);
     return S_OK;
 }
@@ -175,34 +156,15 @@ HRESULT VideoEncoder::Convert(const AVFrame* picture, const AVFrame** ready)
     // Only the range differs (4:2:0 video levels for a JPEG coder): a table per plane is exact
     // and far cheaper than a pass of the general scaler.
     bool rangeOnly = sameSize && format == AV_PIX_FMT_YUV420P && c->pix_fmt == AV_PIX_FMT_YUVJ420P;
-    if (!rangeOnly && (!m_scaler || m_scalerFrom.width != picture->width || m_scalerFrom.height != picture->height ||
-                       m_scalerFrom.format != format)) {
-        m_scaler.reset(MakeScaler(picture->width, picture->height, format, c->width, c->height, c->pix_fmt));
-        if (!m_scaler) return VFW_E_TYPE_NOT_ACCEPTED;
-        m_scalerFrom = {picture->width, picture->height, format};
-    }
-    // The encoder may still hold earlier pictures (its threads work on several): each picture
-    // gets a buffer of its own from a pool, which they return to.
-    int size = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, 64);
-    if (size <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
-    if (!m_pool) m_pool.reset(av_buffer_pool_init(size_t(size) + 64, nullptr));
-    m_converted = MakeFrame();
-    if (!m_pool || !m_converted) return E_OUTOFMEMORY;
-    m_converted->buf[0] = av_buffer_pool_get(m_pool.get());
-    if (!m_converted->buf[0]) return E_OUTOFMEMORY;
-    m_converted->format = c->pix_fmt;
-    m_converted->width = c->width;
-    m_converted->height = c->height;
-    if (av_image_fill_arrays(m_converted->data, m_converted->linesize, m_converted->buf[0]->data, c->pix_fmt, c->width,
-                             c->height, 64) < 0)
-        return VFW_E_TYPE_NOT_ACCEPTED;
+    // Each picture gets a buffer of its own from the pool, which it returns to once the
+    // encoder's threads are done with it.
+    HRESULT hr = m_pool.Get(c->width, c->height, c->pix_fmt, 64, &m_converted);
+    if (FAILED(hr)) return hr;
     if (rangeOnly) {
         ExpandToFullRange(picture, m_converted.get());
-    } else if (picture->buf[0]) {
-        if (sws_scale_frame(m_scaler.get(), m_converted.get(), picture) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
     } else {
-        sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_converted->data,
-                  m_converted->linesize);
+        hr = m_scaler.Scale(picture, m_converted.get());
+        if (FAILED(hr)) return hr;
     }
     *ready = m_converted.get();
     return S_OK;
@@ -227,7 +189,7 @@ HRESULT VideoEncoder::Encode(const AVFrame* picture, int64_t pts, std::vector<AV
     send->key_frame = 0;
     int err = avcodec_send_frame(m_context.get(), send.get());
     if (err < 0) return HresultFromAVError(err, E_FAIL);
-    return Drain(packets);
+    return ReceivePackets(m_context.get(), packets);
 }
 
 HRESULT VideoEncoder::Flush(std::vector<AVPacketPtr>* packets)
@@ -235,19 +197,5 @@ HRESULT VideoEncoder::Flush(std::vector<AVPacketPtr>* packets)
     if (!packets) return E_POINTER;
     if (m_flushed) return S_OK;
     m_flushed = true;
-    int err = avcodec_send_frame(m_context.get(), nullptr);
-    if (err < 0 && err != AVERROR_EOF) return HresultFromAVError(err, E_FAIL);
-    return Drain(packets);
-}
-
-HRESULT VideoEncoder::Drain(std::vector<AVPacketPtr>* packets)
-{
-    for (;;) {
-        AVPacketPtr packet = MakePacket();
-        if (!packet) return E_OUTOFMEMORY;
-        int err = avcodec_receive_packet(m_context.get(), packet.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return S_OK;
-        if (err < 0) return HresultFromAVError(err, E_FAIL);
-        packets->push_back(std::move(packet));
-    }
+    return FlushPackets(m_context.get(), packets);
 }

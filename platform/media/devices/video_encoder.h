@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/core/ffmpeg_util.h"
+#include "media/core/scaler.h"
 #include "media/devices/compressor_catalog.h"
 
 struct VideoEncoderParams {
@@ -43,20 +44,11 @@ public:
 
 private:
     VideoEncoder() = default;
-    HRESULT Drain(std::vector<AVPacketPtr>* packets);
     HRESULT Convert(const AVFrame* picture, const AVFrame** ready);
 
     AVCodecContextPtr m_context;
-    SwsContextPtr m_scaler;
-    struct {
-        int width = 0;
-        int height = 0;
-        AVPixelFormat format = AV_PIX_FMT_NONE;
-    } m_scalerFrom;  // what m_scaler reads
-    struct PoolDeleter {
-        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
-    };
-    std::unique_ptr<AVBufferPool, PoolDeleter> m_pool;  // buffers of converted pictures
+    Scaler m_scaler;     // in bands on the threads Open gives it for the picture size
+    PicturePool m_pool;  // converted pictures: the encoder may still hold earlier ones
     AVFramePtr m_converted;
     int64_t m_lastPts = AV_NOPTS_VALUE;
     bool m_flushed = false;

@@ -20,39 +20,33 @@ size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt)
 void OutputQueue::Start(BaseOutputPin* pin, size_t capacity)
 {
     Stop();
-    std::lock_guard lock(m_lock);
-    m_capacity = capacity > 0 && capacity < m_limit ? capacity : m_limit;
-    m_pin = pin;
-    m_items.clear();
-    m_running = true;
-    m_flushing = false;
-    m_result = FlowResult::Ok;
+    {
+        std::lock_guard lock(m_lock);
+        m_pin = pin;
+        m_running = true;
+        m_flushing = false;
+        m_result = FlowResult::Ok;
+    }
+    m_items.Reset(capacity > 0 && capacity < m_limit ? capacity : m_limit);
     m_thread = std::thread([this] { Loop(); });
 }
 
 void OutputQueue::Stop()
 {
-    std::deque<Item> dropped;
     {
         std::lock_guard lock(m_lock);
         m_running = false;
-        dropped.swap(m_items);
-        WakeAll();
     }
+    m_items.Abort();
     if (m_thread.joinable()) m_thread.join();
 }
 
 FlowResult OutputQueue::Push(Item item)
 {
-    std::unique_lock lock(m_lock);
-    m_space.wait(lock,
-                 [&] { return !m_running || m_flushing || m_result != FlowResult::Ok || m_items.size() < m_capacity; });
-    if (!m_running || m_flushing) return FlowResult::Flushing;
-    if (m_result != FlowResult::Ok) return m_result;
-    m_items.push_back(std::move(item));
-    // Only an empty queue has a delivering thread asleep on it.
-    if (m_items.size() == 1) m_ready.notify_one();
-    return FlowResult::Ok;
+    if (m_items.Push(std::move(item))) return FlowResult::Ok;
+    std::lock_guard lock(m_lock);
+    if (!m_running || m_flushing || m_result == FlowResult::Ok) return FlowResult::Flushing;
+    return m_result;
 }
 
 FlowResult OutputQueue::Receive(const MediaSample& sample)
@@ -67,69 +61,50 @@ FlowResult OutputQueue::EndOfStream()
 
 void OutputQueue::BeginFlush()
 {
-    std::deque<Item> dropped;
     BaseOutputPin* pin = nullptr;
     {
         std::lock_guard lock(m_lock);
         m_flushing = true;
-        dropped.swap(m_items);
         pin = m_pin;
-        WakeAll();
     }
+    m_items.Refuse();
     if (pin) pin->DeliverBeginFlush();
 }
 
 void OutputQueue::EndFlush()
 {
+    m_items.WaitDone();  // a delivery in progress
     BaseOutputPin* pin = nullptr;
     {
-        std::unique_lock lock(m_lock);
-        m_idle.wait(lock, [&] { return !m_busy; });
+        std::lock_guard lock(m_lock);
         pin = m_pin;
     }
     if (pin) pin->DeliverEndFlush();
-    std::lock_guard lock(m_lock);
-    m_items.clear();
-    m_result = FlowResult::Ok;
-    m_flushing = false;
-    WakeAll();
-}
-
-void OutputQueue::WakeAll()
-{
-    m_space.notify_all();
-    m_ready.notify_all();
-    m_idle.notify_all();
+    {
+        std::lock_guard lock(m_lock);
+        m_result = FlowResult::Ok;
+        m_flushing = false;
+    }
+    m_items.Accept();
 }
 
 void OutputQueue::Loop()
 {
     for (;;) {
-        Item item;
-        {
-            std::unique_lock lock(m_lock);
-            m_ready.wait(lock, [&] { return !m_running || !m_items.empty(); });
-            if (!m_running) return;
-            // Only a full queue has the producer asleep on it.
-            if (m_items.size() == m_capacity) m_space.notify_one();
-            item = std::move(m_items.front());
-            m_items.pop_front();
-            m_busy = true;
-        }
-        FlowResult result = item.endOfStream ? m_pin->DeliverEndOfStream() : m_pin->Deliver(item.sample);
-        item = Item();  // the sample's buffers go before the next wait
+        std::optional<Item> item = m_items.Pop();
+        if (!item) return;  // stopped
+        FlowResult result = item->endOfStream ? m_pin->DeliverEndOfStream() : m_pin->Deliver(item->sample);
+        item.reset();  // the sample's buffers go before the next wait
         bool report = false;
-        {
+        if (result != FlowResult::Ok) {
             std::lock_guard lock(m_lock);
-            m_busy = false;
-            if (result != FlowResult::Ok && !m_flushing && m_result == FlowResult::Ok) {
+            if (!m_flushing && m_result == FlowResult::Ok) {
                 m_result = result;
                 report = result == FlowResult::Error;
-                m_items.clear();
-                m_space.notify_all();  // the producer hears the answer
+                m_items.Refuse();  // the producer hears the answer
             }
-            m_idle.notify_all();  // cheap while nobody waits: only EndFlush does
         }
+        m_items.Done();
         if (report) NotifyStreamingError(m_pin);
     }
 }

@@ -12,16 +12,14 @@
 // Ownership: the queue belongs to its filter and borrows the pin (the filter owns both); queued
 // samples hold their FFmpeg buffers. Threads: Start, Stop, BeginFlush and EndFlush on the
 // apartment thread; Receive and EndOfStream on the one producing streaming thread; the queue's
-// thread delivers. One lock guards the queue's state; the producer, the delivering thread and a
-// flush each wait on a condition of their own, woken only when that condition may have changed,
-// so a steady stream costs no wake-ups of threads that would only sleep again.
+// thread delivers. The items wait in a BoundedQueue, which wakes each side only when it may be
+// asleep; a lock of the queue's own guards the flow state.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
+#include "media/core/bounded_queue.h"
 #include "media/graph/filter_base.h"
 
 // Pictures a video stage queues after itself: four, but no more than about 8 MB of them, so that
@@ -31,7 +29,7 @@ size_t QueuedPicturesFor(const AM_MEDIA_TYPE& mt);
 
 class OutputQueue {
 public:
-    explicit OutputQueue(size_t capacity) : m_limit(capacity ? capacity : 1), m_capacity(m_limit) {}
+    explicit OutputQueue(size_t capacity) : m_limit(capacity ? capacity : 1), m_items(m_limit) {}
     ~OutputQueue() { Stop(); }
     OutputQueue(const OutputQueue&) = delete;
     OutputQueue& operator=(const OutputQueue&) = delete;
@@ -57,41 +55,14 @@ private:
         bool endOfStream = false;
     };
     FlowResult Push(Item item);
-    void WakeAll();  // under the lock
     void Loop();
 
     const size_t m_limit;
-    size_t m_capacity;  // this run's; set while stopped
-    std::mutex m_lock;
-    std::condition_variable m_space;  // the producer: room in the queue, or an answer
-    std::condition_variable m_ready;  // the delivering thread: an item, or stop
-    std::condition_variable m_idle;   // EndFlush: no delivery in progress
-    std::deque<Item> m_items;
+    BoundedQueue<Item> m_items;  // refusing while flushing or once downstream answered
+    std::mutex m_lock;           // guards what follows
     BaseOutputPin* m_pin = nullptr;
     bool m_running = false;
     bool m_flushing = false;
-    bool m_busy = false;  // the thread is delivering (outside the lock)
     FlowResult m_result = FlowResult::Ok;
     std::thread m_thread;
-};
-
-// An output pin that hands samples on through an OutputQueue of its own. The filter starts the
-// queue when it goes active and stops it when it stops.
-class QueuedOutputPin : public BaseOutputPin {
-public:
-    QueuedOutputPin(BaseFilter* filter, std::u16string name, size_t capacity)
-        : BaseOutputPin(filter, std::move(name)), m_queue(capacity)
-    {
-    }
-    void StartQueue(size_t capacity = 0) { m_queue.Start(this, capacity); }
-    void StopQueue() { m_queue.Stop(); }
-    // Producer's streaming thread.
-    FlowResult Queue(const MediaSample& sample) { return m_queue.Receive(sample); }
-    FlowResult QueueEndOfStream() { return m_queue.EndOfStream(); }
-    // Apartment thread.
-    void QueueBeginFlush() { m_queue.BeginFlush(); }
-    void QueueEndFlush() { m_queue.EndFlush(); }
-
-private:
-    OutputQueue m_queue;
 };

@@ -18,9 +18,8 @@ MediaSample MediaSample::FromFrame(const AVFrame* frame, REFERENCE_TIME start, R
     s.m_start = start;
     s.m_stop = stop;
     if (frame) {
-        AVFrame* copy = av_frame_alloc();
-        if (copy && av_frame_ref(copy, frame) < 0) av_frame_free(&copy);
-        s.m_frame.reset(copy);
+        AVFramePtr copy = MakeFrame();
+        if (copy && av_frame_ref(copy.get(), frame) >= 0) s.m_frame.reset(copy.release());
     }
     return s;
 }
@@ -31,9 +30,8 @@ MediaSample MediaSample::FromPacket(const AVPacket* packet, REFERENCE_TIME start
     s.m_start = start;
     s.m_stop = stop;
     if (packet) {
-        AVPacket* copy = av_packet_alloc();
-        if (copy && av_packet_ref(copy, packet) < 0) av_packet_free(&copy);
-        s.m_packet.reset(copy);
+        AVPacketPtr copy = MakePacket();
+        if (copy && av_packet_ref(copy.get(), packet) >= 0) s.m_packet.reset(copy.release());
     }
     return s;
 }

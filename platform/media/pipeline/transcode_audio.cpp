@@ -37,13 +37,6 @@ bool SupportsChannels(const AVCodec* codec, int channels)
 
 }  // namespace
 
-AudioStage::~AudioStage()
-{
-    m_decoded.Abort();
-    Join();
-    av_channel_layout_uninit(&m_inLayout);
-}
-
 HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& settings, const TranscodeRange& range,
                          TranscodeOutput* output, std::string* message)
 {
@@ -52,58 +45,30 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     m_range = range;
     int rate = settings.sampleRate, channels = settings.channels;
     if (source) {
-        const AVCodecParameters* par = source->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-        if (!decoder) {
-            *message = std::string("No decoder is available for the source's audio (") +
-                       avcodec_get_name(par->codec_id) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
-        m_decoder.reset(avcodec_alloc_context3(decoder));
-        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), par) < 0) return E_OUTOFMEMORY;
-        m_decoder->thread_count = 0;
-        m_decoder->pkt_timebase = source->time_base;
-        int err = avcodec_open2(m_decoder.get(), decoder, nullptr);
-        if (err < 0) {
-            *message = "The source's audio could not be decoded (" + AVErrorText(err) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
-        if (rate <= 0) rate = par->sample_rate;
-        if (channels <= 0) channels = par->ch_layout.nb_channels;
+        HRESULT hr = OpenDecoder(source, message);
+        if (FAILED(hr)) return hr;
+        if (rate <= 0) rate = source->codecpar->sample_rate;
+        if (channels <= 0) channels = source->codecpar->ch_layout.nb_channels;
     }
     if (rate <= 0) rate = 44100;
     if (channels <= 0) channels = 2;
 
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
-    if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) {
-        *message = "The audio encoder \"" + settings.encoder + "\" is not available.";
-        return VFW_E_NOT_FOUND;
-    }
+    HRESULT hr = CreateEncoder(settings.encoder, message);
+    if (FAILED(hr)) return hr;
+    AVCodecContext* enc = m_encoder.get();
+    const AVCodec* codec = enc->codec;
     rate = SupportedRate(codec, rate);
     if (!SupportsChannels(codec, channels)) channels = SupportsChannels(codec, 2) ? 2 : 1;
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    if (!m_encoder) return E_OUTOFMEMORY;
-    AVCodecContext* enc = m_encoder.get();
     enc->sample_rate = rate;
     av_channel_layout_default(&enc->ch_layout, channels);
-    enc->sample_fmt = settings.sampleFormat != AV_SAMPLE_FMT_NONE ? settings.sampleFormat
-                      : codec->sample_fmts                        ? codec->sample_fmts[0]
-                                                                  : AV_SAMPLE_FMT_S16;
+    enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     if (settings.bitRate > 0) enc->bit_rate = settings.bitRate;
     enc->time_base = AVRational{1, rate};
-    enc->thread_count = 0;
-    if (output->NeedsGlobalHeader()) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = MakeDictionary(settings.options);
-    int err = avcodec_open2(enc, codec, &options);
-    av_dict_free(&options);
-    if (err < 0) {
-        *message =
-            "The audio encoder \"" + settings.encoder + "\" does not accept the settings (" + AVErrorText(err) + ").";
-        return E_INVALIDARG;
-    }
-    m_frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
-    m_fifo.reset(av_audio_fifo_alloc(enc->sample_fmt, channels, m_frameSize * 4));
-    if (!m_fifo) return E_OUTOFMEMORY;
+    hr = OpenEncoder(settings.options, output, message);
+    if (FAILED(hr)) return hr;
+    m_resampler.SetOutput(rate, enc->ch_layout, enc->sample_fmt);
+    hr = m_fifo.Open(enc->sample_fmt, enc->ch_layout, rate, enc->frame_size > 0 ? enc->frame_size : 1024);
+    if (FAILED(hr)) return hr;
 
     AVRational sampleRate{rate, 1};
     m_firstSample = GridIndexAtOrAfter(range.start, sampleRate);
@@ -116,69 +81,21 @@ HRESULT AudioStage::Open(AVStream* source, const TranscodeAudioSettings& setting
     if (m_endSample - m_firstSample <= lead) lead = 0;  // too short to give that up
     m_written = m_firstSample + lead;
     m_encoded = lead;
-
-    m_outputStream = output->AddStream(enc);
-    if (m_outputStream < 0) return E_OUTOFMEMORY;
-    m_run.SetStreamPresent(1);
-    m_run.AddQueue(&m_decoded);
     return S_OK;
 }
 
-double AudioStage::FrameSeconds(const AVFrame* frame) const
+void AudioStage::StampDecoded(AVFrame* frame)
 {
-    if (!m_source || frame->pts == AV_NOPTS_VALUE) return 0.0;
-    return double(frame->pts) * av_q2d(m_source->time_base) - m_range.origin;
+    int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) pts = m_lastPts;  // placed after the previous
+    frame->pts = pts;
+    if (pts != AV_NOPTS_VALUE && frame->sample_rate > 0)
+        m_lastPts = pts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, m_source->time_base);
 }
 
-bool AudioStage::Decode(const AVPacket* packet, std::vector<AVFramePtr>* held)
+std::vector<std::function<void()>> AudioStage::Loops()
 {
-    if (!m_decoder) return false;
-    int err = avcodec_send_packet(m_decoder.get(), packet);
-    if (err == AVERROR(ENOMEM)) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while decoding the audio.");
-        return false;
-    }
-    for (;;) {
-        AVFramePtr frame = MakeFrame();
-        err = avcodec_receive_frame(m_decoder.get(), frame.get());
-        if (err < 0) break;
-        int64_t pts = frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) pts = m_lastPts;  // placed after the previous
-        frame->pts = pts;
-        if (pts != AV_NOPTS_VALUE && frame->sample_rate > 0)
-            m_lastPts = pts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, m_source->time_base);
-        if (held)
-            held->push_back(std::move(frame));
-        else if (!Deliver(std::move(frame)))
-            return false;
-    }
-    return !m_decoded.IsAborted();
-}
-
-bool AudioStage::Deliver(AVFramePtr frame)
-{
-    return m_decoded.Push(std::move(frame));
-}
-
-void AudioStage::FlushDecoder()
-{
-    if (m_decoder) avcodec_flush_buffers(m_decoder.get());
-    m_lastPts = AV_NOPTS_VALUE;
-}
-
-void AudioStage::EndOfInput()
-{
-    m_decoded.Close();
-}
-
-void AudioStage::Start()
-{
-    m_thread = std::thread([this] { Loop(); });
-}
-
-void AudioStage::Join()
-{
-    if (m_thread.joinable()) m_thread.join();
+    return {[this] { Loop(); }};
 }
 
 void AudioStage::Loop()
@@ -195,14 +112,14 @@ void AudioStage::Loop()
         // What the resampler still holds. The sound ends where the source's does, short of
         // the range's end when the source ends first; silence fills the range only where the
         // source has no sound to give (none at all, or none that decoded).
-        bool heard = m_resampler && m_next >= 0;
+        bool heard = m_resampler.Active() && m_next >= 0;
         if (heard) ok = Resample(nullptr);
         if (ok && !heard && m_endSample != std::numeric_limits<int64_t>::max() && m_written < m_endSample)
             ok = Silence(m_endSample - m_written);
     }
     if (!m_run.Stopping()) EncodeFull(true);
     // Drain the encoder whatever happened, so the file stays whole.
-    SendFrame(nullptr);
+    Encode(nullptr);
 }
 
 // Converts `frame` (null: the resampler's remainder) and places its samples at their position.
@@ -210,31 +127,13 @@ bool AudioStage::Resample(const AVFrame* frame)
 {
     const AVCodecContext* enc = m_encoder.get();
     if (frame) {
-        bool changed = !m_resampler || frame->sample_rate != m_inRate || frame->format != m_inFormat ||
-                       av_channel_layout_compare(&frame->ch_layout, &m_inLayout) != 0;
-        if (changed) {
-            if (m_resampler && m_next >= 0 && !Resample(nullptr)) return false;
-            SwrContext* swr = nullptr;
-            AVChannelLayout inLayout;
-            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-            else
-                av_channel_layout_copy(&inLayout, &frame->ch_layout);
-            AVChannelLayout outLayout;
-            av_channel_layout_copy(&outLayout, &enc->ch_layout);
-            int err = swr_alloc_set_opts2(&swr, &outLayout, enc->sample_fmt, enc->sample_rate, &inLayout,
-                                          AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&inLayout);
-            av_channel_layout_uninit(&outLayout);
-            m_resampler.reset(swr);
-            if (err < 0 || swr_init(swr) < 0) {
+        if (m_resampler.Differs(frame)) {
+            // What the previous input left in the resampler still counts.
+            if (m_resampler.Active() && m_next >= 0 && !Resample(nullptr)) return false;
+            if (FAILED(m_resampler.Prepare(frame))) {
                 m_run.Fail(E_FAIL, "The audio could not be converted to the output's sound format.");
                 return false;
             }
-            m_inRate = frame->sample_rate;
-            m_inFormat = AVSampleFormat(frame->format);
-            av_channel_layout_uninit(&m_inLayout);
-            av_channel_layout_copy(&m_inLayout, &frame->ch_layout);
             m_next = -1;
         }
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -246,35 +145,25 @@ bool AudioStage::Resample(const AVFrame* frame)
             m_next = m_written;
         }
     }
-    if (!m_resampler) return true;
-    int inSamples = frame ? frame->nb_samples : 0;
-    int capacity = swr_get_out_samples(m_resampler.get(), inSamples);
-    if (capacity <= 0) return true;
-    uint8_t** data = nullptr;
-    if (av_samples_alloc_array_and_samples(&data, nullptr, enc->ch_layout.nb_channels, capacity, enc->sample_fmt, 0) <
-        0) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
+    if (!m_resampler.Active()) return true;
+    AVFramePtr converted;
+    HRESULT hr = m_resampler.Convert(frame, &converted);
+    if (FAILED(hr)) {
+        m_run.Fail(hr, hr == E_OUTOFMEMORY ? "Out of memory while converting the audio."
+                                           : "The audio could not be converted to the output's sound format.");
         return false;
     }
-    int produced = swr_convert(m_resampler.get(), data, capacity,
-                               frame ? (const uint8_t**)frame->extended_data : nullptr, inSamples);
-    bool ok = true;
-    if (produced < 0) {
-        m_run.Fail(E_FAIL, "The audio could not be converted to the output's sound format.");
-        ok = false;
-    } else if (produced > 0) {
-        ok = Place(data, produced, m_next);
-        m_next += produced;
-    }
-    av_freep(&data[0]);
-    av_freep(&data);
+    if (!converted) return true;
+    bool ok = Place(converted.get(), m_next);
+    m_next += converted->nb_samples;
     return ok;
 }
 
-// Puts `count` samples that belong at output sample `position` into the FIFO, cut to the
-// range: what lies before the samples written so far is dropped, a gap becomes silence.
-bool AudioStage::Place(const uint8_t* const* data, int count, int64_t position)
+// Puts the samples of `converted` that belong at output sample `position` into the FIFO, cut
+// to the range: what lies before the samples written so far is dropped, a gap becomes silence.
+bool AudioStage::Place(const AVFrame* converted, int64_t position)
 {
+    int count = converted->nb_samples;
     if (position > m_written) {
         int64_t gap = std::min(position, m_endSample) - m_written;
         if (gap > 0 && !Silence(gap)) return false;
@@ -282,13 +171,7 @@ bool AudioStage::Place(const uint8_t* const* data, int count, int64_t position)
     int64_t skip = std::max<int64_t>(0, m_written - position);
     if (skip >= count || m_written >= m_endSample) return true;
     int64_t take = std::min<int64_t>(count - skip, m_endSample - m_written);
-    int bytesPerSample = av_get_bytes_per_sample(m_encoder->sample_fmt);
-    int planes = av_sample_fmt_is_planar(m_encoder->sample_fmt) ? m_encoder->ch_layout.nb_channels : 1;
-    int stride = av_sample_fmt_is_planar(m_encoder->sample_fmt) ? bytesPerSample
-                                                                : bytesPerSample * m_encoder->ch_layout.nb_channels;
-    std::vector<void*> planesAt(planes);
-    for (int p = 0; p < planes; ++p) planesAt[p] = const_cast<uint8_t*>(data[p]) + skip * stride;
-    if (av_audio_fifo_write(m_fifo.get(), planesAt.data(), int(take)) < take) {
+    if (FAILED(m_fifo.Write(converted->extended_data, int(take), int(skip)))) {
         m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
         return false;
     }
@@ -298,29 +181,18 @@ bool AudioStage::Place(const uint8_t* const* data, int count, int64_t position)
 
 bool AudioStage::Silence(int64_t count)
 {
-    const AVCodecContext* enc = m_encoder.get();
-    const int chunk = 4096;
-    uint8_t** data = nullptr;
-    if (av_samples_alloc_array_and_samples(&data, nullptr, enc->ch_layout.nb_channels, chunk, enc->sample_fmt, 0) < 0) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
-        return false;
-    }
-    av_samples_set_silence(data, 0, chunk, enc->ch_layout.nb_channels, enc->sample_fmt);
-    bool ok = true;
-    while (ok && count > 0 && m_written < m_endSample) {
+    const int chunk = 4096;  // encoded as it goes: a long gap holds no more than this
+    while (count > 0 && m_written < m_endSample) {
         int n = int(std::min<int64_t>({count, chunk, m_endSample - m_written}));
-        if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data), n) < n) {
+        if (FAILED(m_fifo.WriteSilence(n))) {
             m_run.Fail(E_OUTOFMEMORY, "Out of memory while converting the audio.");
-            ok = false;
-            break;
+            return false;
         }
         m_written += n;
         count -= n;
-        ok = EncodeFull(false);
+        if (!EncodeFull(false)) return false;
     }
-    av_freep(&data[0]);
-    av_freep(&data);
-    return ok;
+    return true;
 }
 
 // Encodes every whole frame the FIFO holds; with `final`, also the rest, padded with silence
@@ -328,54 +200,19 @@ bool AudioStage::Silence(int64_t count)
 bool AudioStage::EncodeFull(bool final)
 {
     const AVCodecContext* enc = m_encoder.get();
-    while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize || (final && av_audio_fifo_size(m_fifo.get()) > 0)) {
-        int available = av_audio_fifo_size(m_fifo.get());
-        int take = std::min(available, m_frameSize);
-        bool shortAllowed =
-            (enc->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
-        AVFramePtr frame = MakeFrame();
-        frame->nb_samples = take < m_frameSize && !shortAllowed ? m_frameSize : take;
-        frame->format = enc->sample_fmt;
-        frame->sample_rate = enc->sample_rate;
-        av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
-        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+    bool shortAllowed = enc->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    for (;;) {
+        AVFramePtr frame;
+        int taken = 0;
+        if (FAILED(m_fifo.Read(final, shortAllowed, &frame, &taken))) {
             m_run.Fail(E_OUTOFMEMORY, "Out of memory while encoding the audio.");
             return false;
         }
-        if (frame->nb_samples > take)
-            av_samples_set_silence(frame->extended_data, take, frame->nb_samples - take, enc->ch_layout.nb_channels,
-                                   enc->sample_fmt);
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->extended_data), take);
+        if (!frame) return true;
         frame->pts = m_encoded;
         m_encoded += frame->nb_samples;
-        if (!SendFrame(frame.get())) return false;
+        if (!Encode(std::move(frame))) return false;
         m_run.ReportProgress(1, double(std::min(m_encoded, m_written - m_firstSample)) / enc->sample_rate);
         if (m_run.Stopping()) return false;
-    }
-    return true;
-}
-
-// Sends one frame (null: drains) and writes what comes out.
-bool AudioStage::SendFrame(AVFrame* frame)
-{
-    AVCodecContext* enc = m_encoder.get();
-    int err = avcodec_send_frame(enc, frame);
-    if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
-        if (frame) m_run.Fail(E_FAIL, "The audio could not be encoded (" + AVErrorText(err) + ").");
-        return false;
-    }
-    AVPacketPtr packet = MakePacket();
-    for (;;) {
-        err = avcodec_receive_packet(enc, packet.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-        if (err < 0) {
-            m_run.Fail(E_FAIL, "The audio could not be encoded (" + AVErrorText(err) + ").");
-            return false;
-        }
-        HRESULT hr = m_output->Write(packet.get(), m_outputStream, enc->time_base);
-        if (FAILED(hr)) {
-            m_run.Fail(hr, "The audio could not be written to " + m_output->Path() + ".");
-            return false;
-        }
     }
 }

@@ -48,31 +48,26 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libavutil/rational.h>
-#include <libavutil/samplefmt.h>
-}
-
 #include "com/types.h"
+#include "media/core/media_values.h"
 
 // Name/value pairs handed to FFmpeg as an AVDictionary (encoder options, muxer options).
 using TranscodeOptions = std::vector<std::pair<std::string, std::string>>;
 
 struct TranscodeVideoSettings {
-    std::string encoder;                          // libavcodec encoder name; empty: no video in the output
-    int width = 0;                                // 0: the source's; sizes are rounded up to even
-    int height = 0;                               // 0: the source's
-    AVRational frameRate{0, 1};                   // 0: the source's, by the source reader's frame-rate rule
-    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // NONE: the encoder's first
-    int64_t bitRate = 0;                          // bit/s (average); 0: the encoder's default
-    int quantiser = 0;                            // 1..31: constant quantiser scale (VBR), bitRate unused
-    int gopSize = 12;                             // pictures from one key frame to the next
+    std::string encoder;      // libavcodec encoder name; empty: no video in the output
+    int width = 0;            // 0: the source's; sizes are rounded up to even
+    int height = 0;           // 0: the source's
+    MediaRational frameRate;  // 0: the source's, by the source reader's frame-rate rule
+    MediaPixelFormat pixelFormat = MediaPixelFormat::Default;  // Default: the encoder's first
+    int64_t bitRate = 0;                                       // bit/s (average); 0: the encoder's default
+    int quantiser = 0;                                         // 1..31: constant quantiser scale (VBR), bitRate unused
+    int gopSize = 12;                                          // pictures from one key frame to the next
     int maxBFrames = 0;
-    int64_t rcBufferSize = 0;        // decoder buffer in bits; 0: the encoder's default
-    int64_t rcMinRate = 0;           // bit/s; 0: none
-    int64_t rcMaxRate = 0;           // bit/s; 0: none
-    AVRational displayAspect{0, 1};  // shape of the shown picture; 0: the source's
+    int64_t rcBufferSize = 0;     // decoder buffer in bits; 0: the encoder's default
+    int64_t rcMinRate = 0;        // bit/s; 0: none
+    int64_t rcMaxRate = 0;        // bit/s; 0: none
+    MediaRational displayAspect;  // shape of the shown picture; 0: the source's
     // With a displayAspect: the source's picture keeps its own shape inside it, letterboxed
     // or pillarboxed (black bars), instead of being stretched to it.
     bool fitPicture = false;
@@ -81,11 +76,10 @@ struct TranscodeVideoSettings {
 };
 
 struct TranscodeAudioSettings {
-    std::string encoder;                               // libavcodec encoder name; empty: no audio in the output
-    int sampleRate = 0;                                // 0: the source's; the nearest the encoder takes
-    int channels = 0;                                  // 0: the source's
-    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;  // NONE: the encoder's first
-    int64_t bitRate = 0;                               // bit/s; 0: the encoder's default
+    std::string encoder;  // libavcodec encoder name; empty: no audio in the output
+    int sampleRate = 0;   // 0: the source's; the nearest the encoder takes
+    int channels = 0;     // 0: the source's
+    int64_t bitRate = 0;  // bit/s; 0: the encoder's default
     TranscodeOptions options;
     bool fillWhenMissing = false;  // a source without audio gets silence (at the rate and
                                    // channels given, else 44.1 kHz stereo)

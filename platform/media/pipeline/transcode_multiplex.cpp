@@ -19,10 +19,7 @@
 
 namespace {
 
-struct IoCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-using InputPtr = std::unique_ptr<AVFormatContext, IoCloser>;
+using InputPtr = AVFormatInputPtr;
 
 // Opens a local file with the demuxer `format` (empty: guessed).
 HRESULT OpenInput(const MultiplexInput& input, InputPtr* out)
@@ -33,11 +30,10 @@ HRESULT OpenInput(const MultiplexInput& input, InputPtr* out)
         if (!format) return VFW_E_NOT_FOUND;
     }
     std::string url = "file:" + input.path;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVDictionaryHandle options;
+    av_dict_set(options.Address(), "protocol_whitelist", "file", 0);
     AVFormatContext* ctx = nullptr;
-    int err = avformat_open_input(&ctx, url.c_str(), format, &options);
-    av_dict_free(&options);
+    int err = avformat_open_input(&ctx, url.c_str(), format, options.Address());
     if (err < 0) return HresultFromAVError(err, VFW_E_INVALID_FILE_FORMAT);
     InputPtr owned(ctx);
     if (avformat_find_stream_info(ctx, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;

@@ -6,11 +6,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-AVDictionary* MakeDictionary(const TranscodeOptions& options)
+AVDictionaryHandle MakeDictionary(const TranscodeOptions& options)
 {
     AVDictionary* dictionary = nullptr;
     for (const auto& [name, value] : options) av_dict_set(&dictionary, name.c_str(), value.c_str(), 0);
-    return dictionary;
+    return AVDictionaryHandle(dictionary);
 }
 
 HRESULT TranscodeOutput::Create(const TranscodeDestination& destination, std::unique_ptr<TranscodeOutput>* out,
@@ -24,7 +24,9 @@ HRESULT TranscodeOutput::Create(const TranscodeDestination& destination, std::un
     }
     std::unique_ptr<TranscodeOutput> output(new TranscodeOutput());
     output->m_destination = destination;
-    int err = avformat_alloc_output_context2(&output->m_context, format, nullptr, nullptr);
+    AVFormatContext* context = nullptr;
+    int err = avformat_alloc_output_context2(&context, format, nullptr, nullptr);
+    output->m_context.reset(context);
     if (err < 0 || !output->m_context) {
         *message = "The output format \"" + destination.format + "\" could not be set up.";
         return HresultFromAVError(err, E_OUTOFMEMORY);
@@ -50,7 +52,7 @@ bool TranscodeOutput::KeepsTimes() const
 
 int TranscodeOutput::AddStream(const AVCodecContext* encoder)
 {
-    AVStream* stream = avformat_new_stream(m_context, nullptr);
+    AVStream* stream = avformat_new_stream(m_context.get(), nullptr);
     if (!stream) return -1;
     if (avcodec_parameters_from_context(stream->codecpar, encoder) < 0) return -1;
     stream->time_base = encoder->time_base;
@@ -71,7 +73,7 @@ int TranscodeOutput::AddStream(const AVCodecContext* encoder)
 
 AVStream* TranscodeOutput::AddStream(const AVCodecParameters* parameters, AVRational timeBase)
 {
-    AVStream* stream = avformat_new_stream(m_context, nullptr);
+    AVStream* stream = avformat_new_stream(m_context.get(), nullptr);
     if (!stream) return nullptr;
     if (avcodec_parameters_copy(stream->codecpar, parameters) < 0) return nullptr;
     stream->codecpar->codec_tag = 0;  // the container chooses its own
@@ -90,18 +92,16 @@ HRESULT TranscodeOutput::Start(std::string* message)
     if (!(m_context->oformat->flags & AVFMT_NOFILE)) {
         // A plain local file: no protocol prefix of the path is ever interpreted.
         std::string url = "file:" + m_destination.path;
-        AVDictionary* ioOptions = nullptr;
-        av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-        int err = avio_open2(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
-        av_dict_free(&ioOptions);
+        AVDictionaryHandle ioOptions;
+        av_dict_set(ioOptions.Address(), "protocol_whitelist", "file", 0);
+        int err = avio_open2(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, ioOptions.Address());
         if (err < 0) {
             *message = "The output file " + m_destination.path + " could not be created (" + AVErrorText(err) + ").";
             return HresultFromAVError(err, E_FAIL);
         }
     }
-    AVDictionary* options = MakeDictionary(m_destination.options);
-    int err = avformat_write_header(m_context, &options);
-    av_dict_free(&options);
+    AVDictionaryHandle options = MakeDictionary(m_destination.options);
+    int err = avformat_write_header(m_context.get(), options.Address());
     if (err < 0) {
         *message = "The output file " + m_destination.path + " could not be started (" + AVErrorText(err) + ").";
         return HresultFromAVError(err, E_FAIL);
@@ -121,7 +121,7 @@ HRESULT TranscodeOutput::Write(AVPacket* packet, int streamIndex, AVRational tim
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
     AVMediaType kind = stream->codecpar->codec_type;
-    int err = av_interleaved_write_frame(m_context, packet);  // takes the packet's reference
+    int err = av_interleaved_write_frame(m_context.get(), packet);  // takes the packet's reference
     if (err < 0) return HresultFromAVError(err, E_FAIL);
     if (kind == AVMEDIA_TYPE_VIDEO) ++m_videoPackets;
     if (kind == AVMEDIA_TYPE_AUDIO) ++m_audioPackets;
@@ -135,14 +135,14 @@ HRESULT TranscodeOutput::Finish(std::string* message)
     m_finished = true;
     HRESULT hr = S_OK;
     if (m_headerWritten) {
-        int err = av_write_trailer(m_context);
+        int err = av_write_trailer(m_context.get());
         if (err < 0) {
             *message = "The output file " + m_destination.path + " could not be completed (" + AVErrorText(err) + ").";
             hr = HresultFromAVError(err, E_FAIL);
         }
     }
     if (m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) {
-        int err = avio_closep(&m_context->pb);
+        int err = avio_closep(&m_context->pb);  // here, not by the handle: its error counts
         if (err < 0 && SUCCEEDED(hr)) {
             *message = "The output file " + m_destination.path + " could not be written (" + AVErrorText(err) + ").";
             hr = HresultFromAVError(err, E_FAIL);
@@ -160,8 +160,5 @@ void TranscodeOutput::Discard()
 
 void TranscodeOutput::Close()
 {
-    if (!m_context) return;
-    if (m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
-    avformat_free_context(m_context);
-    m_context = nullptr;
+    m_context.reset();
 }

@@ -59,7 +59,7 @@ private:
     void Close();
 
     TranscodeDestination m_destination;
-    AVFormatContext* m_context = nullptr;  // owned; freed in Close
+    AVFormatFileOutputPtr m_context;
     bool m_headerWritten = false;
     bool m_finished = false;
     std::mutex m_writeLock;  // guards the muxer while packets are written
@@ -67,5 +67,5 @@ private:
     std::atomic<int64_t> m_audioPackets{0};
 };
 
-// `options` as an AVDictionary (the caller frees it with av_dict_free).
-AVDictionary* MakeDictionary(const TranscodeOptions& options);
+// `options` as an AVDictionary, owned by the handle.
+AVDictionaryHandle MakeDictionary(const TranscodeOptions& options);

@@ -10,52 +10,6 @@
 #include "media/pipeline/transcode_stages.h"
 #include "media/source/source_reader.h"
 
-// ---- TranscodeRun ----
-
-void TranscodeRun::Fail(HRESULT hr, std::string message)
-{
-    {
-        std::lock_guard lock(m_lock);
-        if (SUCCEEDED(m_result.hr)) {
-            m_result.hr = hr;
-            m_result.message = std::move(message);
-        }
-    }
-    Stop();
-}
-
-void TranscodeRun::Stop()
-{
-    if (m_stopped.exchange(true)) return;
-    for (FrameQueue* queue : m_queues) queue->Abort();
-}
-
-bool TranscodeRun::Stopping()
-{
-    if (!m_stopped.load() && m_control.IsCancelled()) Stop();
-    return m_stopped.load();
-}
-
-void TranscodeRun::ReportProgress(int stream, double seconds)
-{
-    m_progress[stream].store(seconds);
-    double done = seconds;
-    for (int i = 0; i < 2; ++i)
-        if (m_present[i]) done = std::min(done, m_progress[i].load());
-    m_control.SetProgress(done);
-}
-
-TranscodeResult TranscodeRun::Result()
-{
-    std::lock_guard lock(m_lock);
-    TranscodeResult result = m_result;
-    if (SUCCEEDED(result.hr) && m_control.IsCancelled()) {
-        result.hr = E_ABORT;
-        result.message = "The conversion was stopped.";
-    }
-    return result;
-}
-
 namespace {
 
 const char kSourceUnreadable[] = "The source file cannot be opened or is not a supported video or audio file.";

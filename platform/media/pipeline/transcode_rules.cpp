@@ -24,12 +24,6 @@ double FrameMatchTolerance(AVRational outputRate, double sourceRate)
     return tolerance;
 }
 
-int EvenSize(int value)
-{
-    if (value < 2) return 2;
-    return value + (value & 1);
-}
-
 AVRational SampleAspectFor(AVRational displayAspect, int width, int height)
 {
     if (displayAspect.num <= 0 || displayAspect.den <= 0 || width <= 0 || height <= 0) return AVRational{1, 1};

@@ -11,6 +11,8 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include "media/core/media_values.h"  // EvenSize
+
 // The first grid point at or after `seconds` on a grid of `rate` points per second anchored at
 // 0: ceil(seconds * rate), forgiving the rounding of the multiplication (10 s at 25 fps is
 // point 250, not 251). Also the first sample of a range at a sample rate (rate = {hz, 1}).
@@ -22,9 +24,6 @@ double GridTime(int64_t index, AVRational rate);
 // an output frame, or half a source frame when that is shorter, so that timestamps rounded by
 // the container (ASF keeps milliseconds) keep same-rate frames one to one.
 double FrameMatchTolerance(AVRational outputRate, double sourceRate);
-
-// A size for 4:2:0 pictures: odd values rounded up to even, at least 2.
-int EvenSize(int value);
 
 // The sample aspect ratio that shows a width x height picture at `displayAspect`; 1:1 when the
 // display aspect is unknown (0).

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/core/media_format.h"
 #include "media/pipeline/transcode_rules.h"
 #include "media/pipeline/transcode_stages.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
-}
-
-VideoStage::~VideoStage()
-{
-    m_decoded.Abort();
-    m_encode.Abort();
-    Join();
-    sws_freeContext(m_scaler);
 }
 
 HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVideoSettings& settings,
@@ -31,22 +24,9 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     int width = settings.width, height = settings.height;
     AVRational sourceAspect{0, 1};
     if (source) {
+        HRESULT hr = OpenDecoder(source, message);
+        if (FAILED(hr)) return hr;
         const AVCodecParameters* par = source->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-        if (!decoder) {
-            *message = std::string("No decoder is available for the source's video (") +
-                       avcodec_get_name(par->codec_id) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
-        m_decoder.reset(avcodec_alloc_context3(decoder));
-        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), par) < 0) return E_OUTOFMEMORY;
-        m_decoder->thread_count = 0;
-        m_decoder->pkt_timebase = source->time_base;
-        int err = avcodec_open2(m_decoder.get(), decoder, nullptr);
-        if (err < 0) {
-            *message = "The source's video could not be decoded (" + AVErrorText(err) + ").";
-            return VFW_E_UNSUPPORTED_STREAM;
-        }
         if (width <= 0) width = par->width;
         if (height <= 0) height = par->height;
         AVRational sar = source->sample_aspect_ratio.num > 0 ? source->sample_aspect_ratio : par->sample_aspect_ratio;
@@ -55,7 +35,7 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     width = EvenSize(width > 0 ? width : 320);
     height = EvenSize(height > 0 ? height : 240);
 
-    m_rate = settings.frameRate;
+    m_rate = ToAVRational(settings.frameRate);
     if (m_rate.num <= 0 || m_rate.den <= 0) {
         if (source && source->avg_frame_rate.num > 0 && source->avg_frame_rate.den > 0 && sourceRate > 0 &&
             std::fabs(av_q2d(source->avg_frame_rate) - sourceRate) < 1e-3)
@@ -72,29 +52,24 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
     m_firstIndex = GridIndexAtOrAfter(range.start, m_rate);
     if (std::isfinite(range.end)) m_endIndex = std::max(m_firstIndex, GridIndexAtOrAfter(range.end, m_rate));
 
-    AVRational displayAspect = settings.displayAspect.num > 0 ? settings.displayAspect : sourceAspect;
+    AVRational displayAspect = settings.displayAspect.num > 0 ? ToAVRational(settings.displayAspect) : sourceAspect;
     m_sampleAspect = SampleAspectFor(displayAspect, width, height);
     m_fit = PictureRect{0, 0, width, height};
     if (settings.fitPicture && source) m_fit = FitPicture(sourceAspect, displayAspect, width, height);
     m_fitted = !(m_fit == PictureRect{0, 0, width, height});
     m_quantiser = settings.quantiser;
 
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
-    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
-        *message = "The video encoder \"" + settings.encoder + "\" is not available.";
-        return VFW_E_NOT_FOUND;
-    }
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    if (!m_encoder) return E_OUTOFMEMORY;
+    HRESULT hr = CreateEncoder(settings.encoder, message);
+    if (FAILED(hr)) return hr;
     AVCodecContext* enc = m_encoder.get();
+    const AVCodec* codec = enc->codec;
     enc->width = width;
     enc->height = height;
     enc->time_base = av_inv_q(m_rate);
     enc->framerate = m_rate;
     enc->sample_aspect_ratio = m_sampleAspect;
-    enc->pix_fmt = settings.pixelFormat != AV_PIX_FMT_NONE ? settings.pixelFormat
-                   : codec->pix_fmts                       ? codec->pix_fmts[0]
-                                                           : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat asked = ToAVPixelFormat(settings.pixelFormat);
+    enc->pix_fmt = asked != AV_PIX_FMT_NONE ? asked : codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     enc->gop_size = settings.gopSize;
     enc->max_b_frames = settings.maxBFrames;
     if (settings.bitRate > 0) enc->bit_rate = settings.bitRate;
@@ -105,21 +80,9 @@ HRESULT VideoStage::Open(AVStream* source, double sourceRate, const TranscodeVid
         enc->flags |= AV_CODEC_FLAG_QSCALE;
         enc->global_quality = FF_QP2LAMBDA * m_quantiser;
     }
-    if (output->NeedsGlobalHeader()) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    enc->thread_count = 0;
-    AVDictionary* options = MakeDictionary(settings.options);
-    int err = avcodec_open2(enc, codec, &options);
-    av_dict_free(&options);
-    if (err < 0) {
-        *message =
-            "The video encoder \"" + settings.encoder + "\" does not accept the settings (" + AVErrorText(err) + ").";
-        return E_INVALIDARG;
-    }
-    m_outputStream = output->AddStream(enc);
-    if (m_outputStream < 0) return E_OUTOFMEMORY;
-    m_run.SetStreamPresent(0);
-    m_run.AddQueue(&m_decoded);
-    m_run.AddQueue(&m_encode);
+    hr = OpenEncoder(settings.options, output, message);
+    if (FAILED(hr)) return hr;
+    AddQueue(&m_encode);
     return S_OK;
 }
 
@@ -134,68 +97,22 @@ double VideoStage::FrameLength(const AVFrame* frame) const
     return m_sourceRate > 0 ? 1.0 / m_sourceRate : GridTime(1, m_rate);
 }
 
-double VideoStage::FrameSeconds(const AVFrame* frame) const
+// Frames without a time follow the previous one by one source frame.
+void VideoStage::StampDecoded(AVFrame* frame)
 {
-    if (!m_source || frame->pts == AV_NOPTS_VALUE) return 0.0;
-    return double(frame->pts) * av_q2d(m_source->time_base) - m_range.origin;
-}
-
-bool VideoStage::Decode(const AVPacket* packet, std::vector<AVFramePtr>* held)
-{
-    if (!m_decoder) return false;
-    int err = avcodec_send_packet(m_decoder.get(), packet);
-    if (err == AVERROR(ENOMEM)) {
-        m_run.Fail(E_OUTOFMEMORY, "Out of memory while decoding the video.");
-        return false;
+    int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) {
+        double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : av_q2d(av_inv_q(m_rate));
+        pts = m_lastPts + std::max<int64_t>(1, std::llround(step / av_q2d(m_source->time_base)));
     }
-    // A damaged packet is skipped; the decoder recovers at the next key frame.
-    for (;;) {
-        AVFramePtr frame = MakeFrame();
-        err = avcodec_receive_frame(m_decoder.get(), frame.get());
-        if (err < 0) break;
-        // Frames without a time follow the previous one by one source frame.
-        int64_t pts = frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE && m_lastPts != AV_NOPTS_VALUE) {
-            double step = m_sourceRate > 0 ? 1.0 / m_sourceRate : av_q2d(av_inv_q(m_rate));
-            pts = m_lastPts + std::max<int64_t>(1, std::llround(step / av_q2d(m_source->time_base)));
-        }
-        if (pts == AV_NOPTS_VALUE) pts = 0;
-        frame->pts = pts;
-        m_lastPts = pts;
-        if (held)
-            held->push_back(std::move(frame));
-        else if (!Deliver(std::move(frame)))
-            return false;
-    }
-    return !m_decoded.IsAborted();
+    if (pts == AV_NOPTS_VALUE) pts = 0;
+    frame->pts = pts;
+    m_lastPts = pts;
 }
 
-bool VideoStage::Deliver(AVFramePtr frame)
+std::vector<std::function<void()>> VideoStage::Loops()
 {
-    return m_decoded.Push(std::move(frame));
-}
-
-void VideoStage::FlushDecoder()
-{
-    if (m_decoder) avcodec_flush_buffers(m_decoder.get());
-    m_lastPts = AV_NOPTS_VALUE;
-}
-
-void VideoStage::EndOfInput()
-{
-    m_decoded.Close();
-}
-
-void VideoStage::Start()
-{
-    m_rateThread = std::thread([this] { RateLoop(); });
-    m_encodeThread = std::thread([this] { EncodeLoop(); });
-}
-
-void VideoStage::Join()
-{
-    if (m_rateThread.joinable()) m_rateThread.join();
-    if (m_encodeThread.joinable()) m_encodeThread.join();
+    return {[this] { RateLoop(); }, [this] { EncodeLoop(); }};
 }
 
 // Grid point n shows the latest frame due by then (within the tolerance). In an output that
@@ -266,18 +183,12 @@ AVFramePtr VideoStage::Convert(const AVFrame* frame)
     } else if (frame->width == enc->width && frame->height == enc->height && frame->format == enc->pix_fmt) {
         out.reset(av_frame_clone(frame));
     } else {
-        m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), enc->width,
-                                        enc->height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
         out = MakeFrame();
-        if (m_scaler && out) {
+        if (out) {
             out->format = enc->pix_fmt;
             out->width = enc->width;
             out->height = enc->height;
-            if (av_frame_get_buffer(out.get(), 0) < 0 ||
-                sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize) <= 0)
-                out.reset();
-        } else {
-            out.reset();
+            if (av_frame_get_buffer(out.get(), 0) < 0 || FAILED(m_scaler.Scale(frame, out.get()))) out.reset();
         }
         if (out) av_frame_copy_props(out.get(), frame);
     }
@@ -296,10 +207,8 @@ AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
     AVFramePtr out = BlackPicture();
     if (!out) return nullptr;
     const AVCodecContext* enc = m_encoder.get();
-    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), m_fit.width,
-                                    m_fit.height, enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(enc->pix_fmt);
-    if (!m_scaler || !desc) return nullptr;
+    if (!desc) return nullptr;
     uint8_t* planes[4] = {};
     for (int p = 0; p < 4 && out->data[p]; ++p) {
         int step = 1;
@@ -310,7 +219,7 @@ AVFramePtr VideoStage::FittedPicture(const AVFrame* frame)
         int y = chroma ? m_fit.y >> desc->log2_chroma_h : m_fit.y;
         planes[p] = out->data[p] + ptrdiff_t(y) * out->linesize[p] + ptrdiff_t(x) * step;
     }
-    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, out->linesize) <= 0) return nullptr;
+    if (FAILED(m_scaler.Scale(frame, m_fit.width, m_fit.height, enc->pix_fmt, planes, out->linesize))) return nullptr;
     av_frame_copy_props(out.get(), frame);
     return out;
 }
@@ -335,39 +244,16 @@ AVFramePtr VideoStage::BlackPicture()
 
 void VideoStage::EncodeLoop()
 {
-    AVCodecContext* enc = m_encoder.get();
-    AVPacketPtr packet = MakePacket();
-    auto drain = [&]() {
-        for (;;) {
-            int err = avcodec_receive_packet(enc, packet.get());
-            if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
-            if (err < 0) {
-                m_run.Fail(E_FAIL, "The video could not be encoded (" + AVErrorText(err) + ").");
-                return false;
-            }
-            HRESULT hr = m_output->Write(packet.get(), m_outputStream, enc->time_base);
-            if (FAILED(hr)) {
-                m_run.Fail(hr, "The video could not be written to " + m_output->Path() + ".");
-                return false;
-            }
-        }
-    };
-    bool ok = true;
-    while (ok) {
+    for (;;) {
         std::optional<AVFramePtr> frame = m_encode.Pop();
         if (!frame) break;
+        // A fixed quantiser is asked per picture.
         if (m_quantiser > 0) (*frame)->quality = FF_QP2LAMBDA * m_quantiser;
         int64_t index = (*frame)->pts;
-        int err = avcodec_send_frame(enc, frame->get());
-        if (err < 0) {
-            m_run.Fail(E_FAIL, "The video could not be encoded (" + AVErrorText(err) + ").");
-            break;
-        }
-        frame->reset();
-        ok = drain();
+        if (!Encode(std::move(*frame))) break;
         m_run.ReportProgress(0, GridTime(index + 1, m_rate));
         if (m_run.Stopping()) break;
     }
     // Whatever happened, what was encoded is written out so the file stays whole.
-    if (avcodec_send_frame(enc, nullptr) >= 0) drain();
+    Encode(nullptr);
 }

@@ -56,24 +56,18 @@ HRESULT CheckFile(const std::string& path)
     return S_OK;
 }
 
-struct IoCloser {
-    void operator()(AVIOContext* pb) const { avio_closep(&pb); }
-};
-using IoPtr = std::unique_ptr<AVIOContext, IoCloser>;
-
 // Opens `path` as a local file and its demuxer on top. On success both are set.
-HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format)
+HRESULT OpenDemuxer(const std::string& path, AVIOContextPtr* io, AVFormatInputPtr* format)
 {
     HRESULT hr = CheckFile(path);
     if (FAILED(hr)) return hr;
     std::string url = "file:" + path;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVDictionaryHandle options;
+    av_dict_set(options.Address(), "protocol_whitelist", "file", 0);
     AVIOContext* pb = nullptr;
-    int err = avio_open2(&pb, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
-    av_dict_free(&options);
+    int err = avio_open2(&pb, url.c_str(), AVIO_FLAG_READ, nullptr, options.Address());
     if (err < 0) return HresultFromAVError(err, VFW_E_UNKNOWN_FILE_TYPE);
-    IoPtr ownedIo(pb);
+    AVIOContextPtr ownedIo(pb);
 
     const AVInputFormat* fmt = nullptr;
     err = av_probe_input_buffer2(pb, &fmt, url.c_str(), nullptr, 0, 0);
@@ -83,10 +77,9 @@ HRESULT OpenDemuxer(const std::string& path, IoPtr* io, AVFormatInputPtr* format
     if (!ctx) return E_OUTOFMEMORY;
     ctx->pb = pb;
     ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-    AVDictionary* formatOptions = nullptr;
-    av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
-    err = avformat_open_input(&ctx, url.c_str(), fmt, &formatOptions);  // frees ctx on failure
-    av_dict_free(&formatOptions);
+    AVDictionaryHandle formatOptions;
+    av_dict_set(formatOptions.Address(), "protocol_whitelist", "file", 0);
+    err = avformat_open_input(&ctx, url.c_str(), fmt, formatOptions.Address());  // frees ctx on failure
     if (err < 0) return err == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
     AVFormatInputPtr ownedFormat(ctx);
     if (avformat_find_stream_info(ctx, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
@@ -113,7 +106,7 @@ double StreamLength(const AVFormatContext* ctx, const AVStream* s)
 // each stream, from the container's start. Reads the file on a demuxer of its own.
 void ScanStreamEnds(const std::string& path, std::vector<double>* lengths)
 {
-    IoPtr io;
+    AVIOContextPtr io;
     AVFormatInputPtr format;
     if (FAILED(OpenDemuxer(path, &io, &format))) return;
     lengths->assign(format->nb_streams, 0.0);
@@ -138,7 +131,7 @@ void ScanStreamEnds(const std::string& path, std::vector<double>* lengths)
 // read from a demuxer of its own so that the reader's stays at the start.
 void CountVideoPackets(const std::string& path, int index, FrameRateEvidence* e)
 {
-    IoPtr io;
+    AVIOContextPtr io;
     AVFormatInputPtr format;
     if (FAILED(OpenDemuxer(path, &io, &format)) || index >= int(format->nb_streams)) return;
     for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -335,11 +328,6 @@ HRESULT ResolveSourcePath(const std::string& path, std::string* resolved)
     return S_OK;
 }
 
-void SourceReader::AVIOContextDeleter::operator()(AVIOContext* pb) const
-{
-    avio_closep(&pb);
-}
-
 SourceReader::~SourceReader()
 {
     m_format.reset();  // before its I/O context
@@ -354,7 +342,7 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
     HRESULT hr = ResolveSourcePath(path, &file);
     if (FAILED(hr)) return hr;
 
-    IoPtr io;
+    AVIOContextPtr io;
     AVFormatInputPtr format;
     hr = OpenDemuxer(file, &io, &format);
     if (FAILED(hr)) return hr;
@@ -397,7 +385,7 @@ HRESULT SourceReader::Open(const std::string& path, std::unique_ptr<SourceReader
         reader->m_streams.push_back(std::move(stream));
     }
     if (reader->m_streams.empty()) return VFW_E_UNKNOWN_FILE_TYPE;
-    reader->m_io.reset(io.release());
+    reader->m_io = std::move(io);
     reader->m_format = std::move(format);
     *out = std::move(reader);
     return S_OK;

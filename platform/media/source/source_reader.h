@@ -27,6 +27,7 @@
 
 #include "media/core/ffmpeg_util.h"
 #include "media/core/mediatypes.h"
+#include "media/source/source_probe.h"  // ResolveSourcePath, kSourceReadError
 
 struct SourceStream {
     int index = -1;           // the container's stream index
@@ -51,18 +52,11 @@ public:
 
 private:
     SourceReader() = default;
-    struct AVIOContextDeleter {
-        void operator()(AVIOContext* pb) const;
-    };
-    std::unique_ptr<AVIOContext, AVIOContextDeleter> m_io;  // outlives m_format (declared first)
+    AVIOContextPtr m_io;  // outlives m_format (declared first)
     AVFormatInputPtr m_format;
     std::vector<SourceStream> m_streams;
     std::string m_openedPath;
 };
-
-// The file a source path stands for: the path itself, or the entry the registered source
-// filter of its extension resolves it to (see above).
-HRESULT ResolveSourcePath(const std::string& path, std::string* resolved);
 
 // One packet of a conversion's reading: a damaged packet that the demuxer reports is passed
 // over as long as the reading moves on; damage the demuxer cannot get past (a length field that
@@ -74,10 +68,6 @@ HRESULT ResolveSourcePath(const std::string& path, std::string* resolved);
 //   kSourceReadError  the file could not be read further (an I/O error)
 // `state` belongs to one demuxer's reading from its current position: reset it (a fresh one)
 // after a seek.
-inline constexpr HRESULT kSourceReadError = HRESULT(0x8007001E);  // HRESULT_FROM_WIN32(ERROR_READ_FAULT)
-inline constexpr const char* kSourceReadErrorText =
-    "The source file could not be read further: reading it failed (an error of the disk or the file system). The "
-    "conversion ended there.";
 struct SourceReadState {
     int64_t lastPacket = -1;            // file position of the last good packet
     int64_t lastTime = AV_NOPTS_VALUE;  // its time, AV_TIME_BASE units

@@ -17,56 +17,26 @@ constexpr size_t kQueuedFrames = 16;
 constexpr int kFrameSamples = 4096;  // silence comes in pieces of this size
 }  // namespace
 
-AudioFormatInputPin::AudioFormatInputPin(AudioFormatFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}
+AudioFormatFilter::AudioFormatFilter()
+    : TransformFilter(GUID_NULL, u"Audio Format", {.queued = kQueuedFrames, .outputFollowsInput = false})
+{
+}
 
-HRESULT AudioFormatInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
+HRESULT AudioFormatFilter::CheckInputType(const AM_MEDIA_TYPE& mt)
 {
     return mt.majortype == MEDIATYPE_Audio && MediaTypeWaveFormat(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-FlowResult AudioFormatInputPin::OnReceive(const MediaSample& sample)
+HRESULT AudioFormatFilter::CheckOutputType(const AM_MEDIA_TYPE& mt)
 {
-    return m_owner->Sound(sample);
+    return MediaTypesEqual(mt, OutputType()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-FlowResult AudioFormatInputPin::OnEndOfStream()
-{
-    return m_owner->End();
-}
-
-void AudioFormatInputPin::OnBeginFlush()
-{
-    m_owner->Output().QueueBeginFlush();
-}
-
-void AudioFormatInputPin::OnEndFlush()
-{
-    m_owner->Restart();
-    m_owner->Output().QueueEndFlush();
-}
-
-AudioFormatOutputPin::AudioFormatOutputPin(AudioFormatFilter* filter)
-    : QueuedOutputPin(filter, u"Output", kQueuedFrames), m_owner(filter)
-{
-}
-
-HRESULT AudioFormatOutputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
-{
-    return MediaTypesEqual(mt, m_owner->OutputType()) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-HRESULT AudioFormatOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
+HRESULT AudioFormatFilter::GetOutputType(int position, AM_MEDIA_TYPE* mt)
 {
     if (position != 0) return S_FALSE;
-    *mt = m_owner->OutputType();
+    *mt = OutputType();
     return S_OK;
-}
-
-AudioFormatFilter::AudioFormatFilter() : BaseFilter(GUID_NULL, u"Audio Format"), m_input(this), m_output(this) {}
-
-AudioFormatFilter::~AudioFormatFilter()
-{
-    av_channel_layout_uninit(&m_inLayout);
 }
 
 ComModule& AudioFormatFilter::Module()
@@ -81,42 +51,33 @@ void* AudioFormatFilter::GetInterface(REFIID riid)
     return nullptr;
 }
 
-BasePin* AudioFormatFilter::PinAt(int index)
-{
-    if (index == 0) return &m_input;
-    if (index == 1) return &m_output;
-    return nullptr;
-}
-
 AM_MEDIA_TYPE AudioFormatFilter::OutputType() const
 {
     return MakePcmType(DWORD(m_timing.sampleRate), WORD(m_timing.channels), 16);
 }
 
-void AudioFormatFilter::Restart()
+void AudioFormatFilter::RestartStream()
 {
-    m_resampler.reset();
-    m_inRate = 0;
-    m_inFormat = -1;
-    av_channel_layout_uninit(&m_inLayout);
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, m_timing.channels);
+    m_resampler.SetOutput(m_timing.sampleRate, layout, AV_SAMPLE_FMT_S16);
+    av_channel_layout_uninit(&layout);
     m_total = SampleCount(m_timing.range.Length(), m_timing.sampleRate);
     m_written = 0;
     m_next = -1;
     m_done = false;
-    m_position.store(0);
+    SetPosition(0);
 }
 
-HRESULT AudioFormatFilter::OnActive()
+HRESULT AudioFormatFilter::StartStreaming()
 {
-    Restart();
-    m_output.StartQueue();
+    RestartStream();
     return S_OK;
 }
 
-void AudioFormatFilter::OnInactive()
+void AudioFormatFilter::StopStreaming()
 {
-    m_output.StopQueue();
-    m_resampler.reset();
+    m_resampler.Reset();
 }
 
 int64_t AudioFormatFilter::WindowStart() const
@@ -131,38 +92,6 @@ int64_t AudioFormatFilter::WindowEnd() const
     if (!m_timing.hasClip) return m_total;
     return std::clamp<int64_t>(SampleAt(m_timing.clip.timelineStop - m_timing.range.start, m_timing.sampleRate), 0,
                                m_total);
-}
-
-HRESULT AudioFormatFilter::EnsureResampler(const AVFrame* frame)
-{
-    AVChannelLayout layout{};
-    if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
-        av_channel_layout_copy(&layout, &frame->ch_layout);
-    else
-        av_channel_layout_default(&layout, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : 2);
-    bool same = m_resampler && m_inRate == frame->sample_rate && m_inFormat == frame->format &&
-                av_channel_layout_compare(&layout, &m_inLayout) == 0;
-    if (same) {
-        av_channel_layout_uninit(&layout);
-        return S_OK;
-    }
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, m_timing.channels);
-    SwrContext* swr = nullptr;
-    int err = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_timing.sampleRate, &layout,
-                                  static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&outLayout);
-    if (err < 0 || !swr || swr_init(swr) < 0) {
-        swr_free(&swr);
-        av_channel_layout_uninit(&layout);
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    }
-    m_resampler.reset(swr);
-    m_inRate = frame->sample_rate;
-    m_inFormat = frame->format;
-    av_channel_layout_uninit(&m_inLayout);
-    m_inLayout = layout;
-    return S_OK;
 }
 
 AVFramePtr AudioFormatFilter::NewFrame(int samples)
@@ -182,8 +111,8 @@ FlowResult AudioFormatFilter::Send(AVFramePtr frame)
     REFERENCE_TIME start = SampleTime(m_written, m_timing.sampleRate);
     m_written += frame->nb_samples;
     REFERENCE_TIME stop = SampleTime(m_written, m_timing.sampleRate);
-    FlowResult result = m_output.Queue(MediaSample::FromFrame(frame.get(), start, stop));
-    if (result == FlowResult::Ok) m_position.store(stop);
+    FlowResult result = Output().Send(MediaSample::FromFrame(frame.get(), start, stop));
+    if (result == FlowResult::Ok) SetPosition(stop);
     return result;
 }
 
@@ -210,7 +139,7 @@ FlowResult AudioFormatFilter::Finish(bool pad)
     m_done = true;
     FlowResult result = pad ? Silence(m_total - m_written) : FlowResult::Ok;
     if (result != FlowResult::Ok) return result;
-    return m_output.QueueEndOfStream();
+    return Output().SendEndOfStream();
 }
 
 FlowResult AudioFormatFilter::Place(AVFramePtr converted, int64_t position)
@@ -245,7 +174,7 @@ FlowResult AudioFormatFilter::Place(AVFramePtr converted, int64_t position)
     return FlowResult::Ok;
 }
 
-FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
+FlowResult AudioFormatFilter::Transform(const MediaSample& sample)
 {
     if (m_done) return FlowResult::EndOfStream;
     const AVFrame* frame = sample.Frame();
@@ -254,7 +183,7 @@ FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
         return FlowResult::Error;
     }
     if (!m_timing.hasClip) return FlowResult::Ok;  // the group is silence
-    HRESULT hr = EnsureResampler(frame);
+    HRESULT hr = m_resampler.Prepare(frame);
     if (FAILED(hr)) {
         SetLastError(hr);
         return FlowResult::Error;
@@ -264,76 +193,36 @@ FlowResult AudioFormatFilter::Sound(const MediaSample& sample)
     // Follow the source's times, but not their jitter: only a jump of more than 50 ms moves
     // the sound (leaving silence, or dropping what overlaps).
     if (m_next < 0 || std::llabs(position - m_next) > m_timing.sampleRate / 20) m_next = position;
-    int room = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
-    AVFramePtr out = NewFrame(room);
-    if (!out) {
-        SetLastError(E_OUTOFMEMORY);
+    AVFramePtr out;
+    hr = m_resampler.Convert(frame, &out);
+    if (FAILED(hr)) {
+        SetLastError(hr == E_OUTOFMEMORY ? hr : VFW_E_TYPE_NOT_ACCEPTED);
         return FlowResult::Error;
     }
-    int n = swr_convert(m_resampler.get(), out->data, room, const_cast<const uint8_t**>(frame->extended_data),
-                        frame->nb_samples);
-    if (n < 0) {
-        SetLastError(VFW_E_TYPE_NOT_ACCEPTED);
-        return FlowResult::Error;
-    }
-    if (n == 0) return FlowResult::Ok;
-    out->nb_samples = n;
+    if (!out) return FlowResult::Ok;
     int64_t at = m_next;
-    m_next += n;
+    m_next += out->nb_samples;
     return Place(std::move(out), at);
 }
 
-FlowResult AudioFormatFilter::End()
+FlowResult AudioFormatFilter::EndOfInput()
 {
     if (m_done) return FlowResult::EndOfStream;
-    if (m_resampler && m_next >= 0) {
-        int room = swr_get_out_samples(m_resampler.get(), 0);
-        if (room > 0) {
-            AVFramePtr out = NewFrame(room);
-            int n = out ? swr_convert(m_resampler.get(), out->data, room, nullptr, 0) : 0;
-            if (n > 0) {
-                out->nb_samples = n;
-                int64_t at = m_next;
-                m_next += n;
-                FlowResult result = Place(std::move(out), at);
-                if (result == FlowResult::EndOfStream) return FlowResult::Ok;  // that finished the group
-                if (result != FlowResult::Ok) return result;
-            }
-        }
+    AVFramePtr out;
+    if (m_resampler.Active() && m_next >= 0 && SUCCEEDED(m_resampler.Convert(nullptr, &out)) && out) {
+        int64_t at = m_next;
+        m_next += out->nb_samples;
+        FlowResult result = Place(std::move(out), at);
+        if (result == FlowResult::EndOfStream) return FlowResult::Ok;  // that finished the group
+        if (result != FlowResult::Ok) return result;
     }
     // The source's last sample ends the group; only a source that gave nothing is silence.
     return Finish(m_next < 0 || m_written == 0);
-}
-
-HRESULT AudioFormatFilter::GetCapabilities(DWORD* capabilities)
-{
-    if (!capabilities) return E_POINTER;
-    *capabilities = AM_SEEKING_CanGetCurrentPos | AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
-    return S_OK;
 }
 
 HRESULT AudioFormatFilter::GetDuration(LONGLONG* duration)
 {
     if (!duration) return E_POINTER;
     *duration = m_timing.range.Length();
-    return S_OK;
-}
-
-HRESULT AudioFormatFilter::GetStopPosition(LONGLONG* stop)
-{
-    return GetDuration(stop);
-}
-
-HRESULT AudioFormatFilter::GetCurrentPosition(LONGLONG* current)
-{
-    if (!current) return E_POINTER;
-    *current = m_position.load();
-    return S_OK;
-}
-
-HRESULT AudioFormatFilter::GetPositions(LONGLONG* current, LONGLONG* stop)
-{
-    if (current) *current = m_position.load();
-    if (stop) *stop = m_timing.range.Length();
     return S_OK;
 }

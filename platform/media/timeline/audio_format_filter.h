@@ -15,70 +15,36 @@
 #include <atomic>
 
 #include "media/core/ffmpeg_util.h"
-#include "media/graph/filter_base.h"
+#include "media/core/resampler.h"
 #include "media/graph/graph.h"
-#include "media/graph/output_queue.h"
+#include "media/graph/stream_position.h"
+#include "media/graph/transform_filter.h"
 #include "media/timeline/front_end_timing.h"
 
-class AudioFormatFilter;
-
-class AudioFormatInputPin : public BaseInputPin {
-public:
-    explicit AudioFormatInputPin(AudioFormatFilter* filter);
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-
-protected:
-    FlowResult OnReceive(const MediaSample& sample) override;
-    FlowResult OnEndOfStream() override;
-    void OnBeginFlush() override;
-    void OnEndFlush() override;
-
-private:
-    AudioFormatFilter* m_owner;
-};
-
-class AudioFormatOutputPin : public QueuedOutputPin {
-public:
-    explicit AudioFormatOutputPin(AudioFormatFilter* filter);
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override;
-
-private:
-    AudioFormatFilter* m_owner;
-};
-
-class AudioFormatFilter : public BaseFilter, public IMediaSeeking {
+class AudioFormatFilter : public TransformFilter, public StreamPosition {
 public:
     AudioFormatFilter();
-    ~AudioFormatFilter();
     static ComModule& Module();
     void* GetInterface(REFIID riid);
-    int PinCount() override { return 2; }
-    BasePin* PinAt(int index) override;
 
     // Rate and channels come from the timing. Before the output connects.
     void SetTiming(const GroupTiming& timing) { m_timing = timing; }
     AM_MEDIA_TYPE OutputType() const;
-    AudioFormatOutputPin& Output() { return m_output; }
 
-    // IMediaSeeking
-    HRESULT GetCapabilities(DWORD* capabilities) override;
+    // IMediaSeeking: the rest in StreamPosition.
     HRESULT GetDuration(LONGLONG* duration) override;
-    HRESULT GetStopPosition(LONGLONG* stop) override;
-    HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
-
-    // Streaming thread.
-    FlowResult Sound(const MediaSample& sample);
-    FlowResult End();
-    void Restart();
 
 protected:
-    HRESULT OnActive() override;
-    void OnInactive() override;
+    HRESULT CheckInputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT CheckOutputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT GetOutputType(int position, AM_MEDIA_TYPE* mt) override;
+    HRESULT StartStreaming() override;
+    void StopStreaming() override;
+    FlowResult Transform(const MediaSample& sample) override;
+    FlowResult EndOfInput() override;
+    void RestartStream() override;
 
 private:
-    HRESULT EnsureResampler(const AVFrame* frame);
     // Places `count` converted samples meant for grid position `position`.
     FlowResult Place(AVFramePtr converted, int64_t position);
     FlowResult Silence(int64_t count);
@@ -90,16 +56,10 @@ private:
     int64_t WindowStart() const;
     int64_t WindowEnd() const;
 
-    AudioFormatInputPin m_input;
-    AudioFormatOutputPin m_output;
     GroupTiming m_timing;
-    SwrContextPtr m_resampler;
-    int m_inRate = 0;
-    int m_inFormat = -1;
-    AVChannelLayout m_inLayout{};
+    Resampler m_resampler;
     int64_t m_total = 0;    // samples of the range
     int64_t m_written = 0;  // samples handed on
     int64_t m_next = -1;    // grid position of the resampler's next output; -1 before the first
     bool m_done = false;
-    std::atomic<REFERENCE_TIME> m_position{0};
 };

@@ -11,67 +11,8 @@ extern "C" {
 #include "media/core/media_module.h"
 #include "media/pipeline/transcode_rules.h"
 
-RateInputPin::RateInputPin(FrameRateConverterFilter* filter) : BaseInputPin(filter, u"Input"), m_owner(filter) {}
-
-HRESULT RateInputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
-{
-    return mt.majortype == MEDIATYPE_Video && MediaTypeVideoInfo(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-FlowResult RateInputPin::OnReceive(const MediaSample& sample)
-{
-    return m_owner->Frame(sample);
-}
-
-FlowResult RateInputPin::OnEndOfStream()
-{
-    return m_owner->End();
-}
-
-void RateInputPin::OnBeginFlush()
-{
-    m_owner->Output().QueueBeginFlush();
-}
-
-void RateInputPin::OnEndFlush()
-{
-    m_owner->Restart();
-    m_owner->Output().QueueEndFlush();
-}
-
-RateOutputPin::RateOutputPin(FrameRateConverterFilter* filter)
-    : QueuedOutputPin(filter, u"Output", kQueuedPictures), m_owner(filter)
-{
-}
-
-HRESULT RateOutputPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt)
-{
-    if (!m_owner->Input().IsConnected()) return VFW_E_NOT_CONNECTED;
-    return QueuedOutputPin::Connect(receivePin, mt);
-}
-
-HRESULT RateOutputPin::GetMediaType(int position, AM_MEDIA_TYPE* mt)
-{
-    if (position != 0 || !m_owner->Input().IsConnected()) return S_FALSE;
-    AM_MEDIA_TYPE t = m_owner->Input().CurrentType();
-    VIDEOINFOHEADER vih = *MediaTypeVideoInfo(t);
-    vih.AvgTimePerFrame = GroupFrameTime(m_owner->Timing().rate);
-    std::vector<uint8_t> block = t.pbFormat;
-    std::memcpy(block.data(), &vih, sizeof vih);
-    SetMediaTypeFormat(t, block.data(), block.size());
-    *mt = std::move(t);
-    return S_OK;
-}
-
-HRESULT RateOutputPin::CheckMediaType(const AM_MEDIA_TYPE& mt)
-{
-    AM_MEDIA_TYPE ours;
-    if (GetMediaType(0, &ours) != S_OK) return VFW_E_NOT_CONNECTED;
-    return MediaTypesEqual(ours, mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
 FrameRateConverterFilter::FrameRateConverterFilter()
-    : BaseFilter(GUID_NULL, u"Frame Rate Converter"), m_input(this), m_output(this)
+    : TransformFilter(GUID_NULL, u"Frame Rate Converter", {.queued = kQueuedPictures})
 {
 }
 
@@ -80,14 +21,32 @@ ComModule& FrameRateConverterFilter::Module()
     return MediaModule();
 }
 
-BasePin* FrameRateConverterFilter::PinAt(int index)
+HRESULT FrameRateConverterFilter::CheckInputType(const AM_MEDIA_TYPE& mt)
 {
-    if (index == 0) return &m_input;
-    if (index == 1) return &m_output;
-    return nullptr;
+    return mt.majortype == MEDIATYPE_Video && MediaTypeVideoInfo(mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-void FrameRateConverterFilter::Restart()
+HRESULT FrameRateConverterFilter::GetOutputType(int position, AM_MEDIA_TYPE* mt)
+{
+    if (position != 0 || !Input().IsConnected()) return S_FALSE;
+    AM_MEDIA_TYPE t = Input().CurrentType();
+    VIDEOINFOHEADER vih = *MediaTypeVideoInfo(t);
+    vih.AvgTimePerFrame = GroupFrameTime(m_timing.rate);
+    std::vector<uint8_t> block = t.pbFormat;
+    std::memcpy(block.data(), &vih, sizeof vih);
+    SetMediaTypeFormat(t, block.data(), block.size());
+    *mt = std::move(t);
+    return S_OK;
+}
+
+HRESULT FrameRateConverterFilter::CheckOutputType(const AM_MEDIA_TYPE& mt)
+{
+    AM_MEDIA_TYPE ours;
+    if (GetOutputType(0, &ours) != S_OK) return VFW_E_NOT_CONNECTED;
+    return MediaTypesEqual(ours, mt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+void FrameRateConverterFilter::RestartStream()
 {
     m_next = 0;
     m_count = PictureCount(m_timing.range.Length(), m_timing.rate);
@@ -98,16 +57,14 @@ void FrameRateConverterFilter::Restart()
     m_done = false;
 }
 
-HRESULT FrameRateConverterFilter::OnActive()
+HRESULT FrameRateConverterFilter::StartStreaming()
 {
-    Restart();
-    m_output.StartQueue(QueuedPicturesFor(m_input.CurrentType()));
+    RestartStream();
     return S_OK;
 }
 
-void FrameRateConverterFilter::OnInactive()
+void FrameRateConverterFilter::StopStreaming()
 {
-    m_output.StopQueue();
     m_current.reset();
     m_black.reset();
 }
@@ -121,7 +78,7 @@ const AVFrame* FrameRateConverterFilter::Black()
 {
     if (m_black) return m_black.get();
     int width = m_timing.width, height = m_timing.height;
-    if (const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(m_input.CurrentType())) {
+    if (const VIDEOINFOHEADER* vih = MediaTypeVideoInfo(Input().CurrentType())) {
         if (vih->bmiHeader.biWidth > 0 && vih->bmiHeader.biHeight != 0) {
             width = vih->bmiHeader.biWidth;
             height = vih->bmiHeader.biHeight < 0 ? -vih->bmiHeader.biHeight : vih->bmiHeader.biHeight;
@@ -151,28 +108,28 @@ bool FrameRateConverterFilter::Show(const AVFrame* frame, FlowResult* result)
     MediaSample sample =
         MediaSample::FromFrame(frame, PictureTime(m_next, m_timing.rate), PictureTime(m_next + 1, m_timing.rate));
     ++m_next;
-    *result = m_output.Queue(sample);
+    *result = Output().Send(sample);
     if (*result != FlowResult::Ok) {
         m_done = true;
         return false;
     }
     if (m_next >= m_count) {
         m_done = true;
-        m_output.QueueEndOfStream();
+        Output().SendEndOfStream();
         *result = FlowResult::EndOfStream;
         return false;
     }
     return true;
 }
 
-FlowResult FrameRateConverterFilter::Frame(const MediaSample& sample)
+FlowResult FrameRateConverterFilter::Transform(const MediaSample& sample)
 {
     if (m_done) return FlowResult::EndOfStream;
     if (!sample.Frame()) {
         SetLastError(VFW_E_INVALIDMEDIATYPE);
         return FlowResult::Error;
     }
-    if (m_count == 0) return End();
+    if (m_count == 0) return EndOfInput();
     FlowResult result = FlowResult::Ok;
     // Every picture this frame comes too late for is decided now.
     while (m_next < m_count) {
@@ -194,7 +151,7 @@ FlowResult FrameRateConverterFilter::Frame(const MediaSample& sample)
     return FlowResult::Ok;
 }
 
-FlowResult FrameRateConverterFilter::End()
+FlowResult FrameRateConverterFilter::EndOfInput()
 {
     if (m_done) return FlowResult::EndOfStream;
     FlowResult result = FlowResult::Ok;
@@ -208,5 +165,5 @@ FlowResult FrameRateConverterFilter::End()
             return result == FlowResult::EndOfStream ? FlowResult::Ok : result;
     }
     m_done = true;
-    return m_output.QueueEndOfStream();
+    return Output().SendEndOfStream();
 }

@@ -15,64 +15,33 @@
 // sample times from 0 on the grid; handed on through a queue whose thread runs what follows.
 //
 // Ownership: the filter owns its pins and the frames it holds. Threads: apartment thread for
-// connection, timing and state; Receive / EndOfStream on the upstream streaming thread.
+// connection, timing and state; Transform / EndOfInput on the upstream streaming thread.
 #pragma once
 
 #include "media/core/ffmpeg_util.h"
-#include "media/graph/filter_base.h"
-#include "media/graph/output_queue.h"
+#include "media/graph/transform_filter.h"
 #include "media/timeline/front_end_timing.h"
 
-class FrameRateConverterFilter;
-
-class RateInputPin : public BaseInputPin {
-public:
-    explicit RateInputPin(FrameRateConverterFilter* filter);
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-
-protected:
-    FlowResult OnReceive(const MediaSample& sample) override;
-    FlowResult OnEndOfStream() override;
-    void OnBeginFlush() override;
-    void OnEndFlush() override;
-
-private:
-    FrameRateConverterFilter* m_owner;
-};
-
-class RateOutputPin : public QueuedOutputPin {
-public:
-    explicit RateOutputPin(FrameRateConverterFilter* filter);
-    HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) override;
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override;
-
-private:
-    FrameRateConverterFilter* m_owner;
-};
-
-class FrameRateConverterFilter : public BaseFilter {
+class FrameRateConverterFilter : public TransformFilter {
 public:
     FrameRateConverterFilter();
     static ComModule& Module();
     void* GetInterface(REFIID riid) { return GetFilterInterface(riid); }
-    int PinCount() override { return 2; }
-    BasePin* PinAt(int index) override;
 
     void SetTiming(const GroupTiming& timing) { m_timing = timing; }
     const GroupTiming& Timing() const { return m_timing; }
-    RateInputPin& Input() { return m_input; }
-    RateOutputPin& Output() { return m_output; }
-
-    // Streaming thread.
-    FlowResult Frame(const MediaSample& sample);
-    FlowResult End();
-    // Apartment thread: start the grid again (after a flush).
-    void Restart();
 
 protected:
-    HRESULT OnActive() override;
-    void OnInactive() override;
+    HRESULT CheckInputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT CheckOutputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT GetOutputType(int position, AM_MEDIA_TYPE* mt) override;
+    HRESULT StartStreaming() override;
+    void StopStreaming() override;
+    size_t QueuedThisRun() override { return QueuedPicturesFor(Input().CurrentType()); }
+    FlowResult Transform(const MediaSample& sample) override;
+    FlowResult EndOfInput() override;
+    // Starts the grid again.
+    void RestartStream() override;
 
 private:
     // Hands out picture m_next showing `frame`; false when the stream stops there.
@@ -80,8 +49,6 @@ private:
     const AVFrame* Black();
     REFERENCE_TIME TimelineTimeOf(int64_t picture) const;
 
-    RateInputPin m_input;
-    RateOutputPin m_output;
     GroupTiming m_timing;
     // Streaming state (reset on start and flush).
     int64_t m_next = 0;

@@ -151,8 +151,8 @@ HRESULT MediaSourceFilter::OnActive()
         HRESULT hr = OpenDecoder(o);
         if (FAILED(hr)) return hr;
         o.frameTime = AvgTimePerFrameFromRate(o.stream->frameRate);
-        o.packets = std::make_unique<TranscodeQueue<AVPacketPtr>>(
-            o.stream->majortype == MEDIATYPE_Video ? kVideoPackets : kAudioPackets);
+        o.packets = std::make_unique<BoundedQueue<AVPacketPtr>>(o.stream->majortype == MEDIATYPE_Video ? kVideoPackets
+                                                                                                       : kAudioPackets);
         reading = true;
     }
     if (m_reader) {

@@ -22,8 +22,8 @@
 #include <optional>
 #include <thread>
 
+#include "media/core/bounded_queue.h"
 #include "media/graph/filter_base.h"
-#include "media/pipeline/transcode_queue.h"
 #include "media/source/source_reader.h"
 
 // Decoded pictures (any AVPixelFormat, as the frame says): VIDEOINFOHEADER with the size and
@@ -78,7 +78,7 @@ private:
         const SourceStream* stream = nullptr;  // null: nothing of this kind
         AVRational timeBase{1, 1};
         AVCodecContextPtr decoder;
-        std::unique_ptr<TranscodeQueue<AVPacketPtr>> packets;
+        std::unique_ptr<BoundedQueue<AVPacketPtr>> packets;
         std::thread thread;
         REFERENCE_TIME frameTime = 0;  // video: one frame, 100 ns
         REFERENCE_TIME nextTime = 0;   // where a frame without a time goes

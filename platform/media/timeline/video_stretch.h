@@ -16,79 +16,43 @@
 #include <atomic>
 
 #include "media/core/picture_converter.h"
-#include "media/graph/filter_base.h"
 #include "media/graph/graph.h"
-#include "media/graph/output_queue.h"
+#include "media/graph/stream_position.h"
+#include "media/graph/transform_filter.h"
 #include "media/timeline/front_end_timing.h"
 
-class VideoStretchFilter;
-
-class StretchInputPin : public BaseInputPin {
-public:
-    explicit StretchInputPin(VideoStretchFilter* filter);
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-
-protected:
-    FlowResult OnReceive(const MediaSample& sample) override;
-    FlowResult OnEndOfStream() override;
-    void OnBeginFlush() override;
-    void OnEndFlush() override;
-
-private:
-    VideoStretchFilter* m_owner;
-};
-
-class StretchOutputPin : public QueuedOutputPin {
-public:
-    explicit StretchOutputPin(VideoStretchFilter* filter);
-    HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) override;
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& mt) override;
-    HRESULT GetMediaType(int position, AM_MEDIA_TYPE* mt) override;
-
-private:
-    VideoStretchFilter* m_owner;
-};
-
-class VideoStretchFilter : public BaseFilter, public IMediaSeeking {
+class VideoStretchFilter : public TransformFilter, public StreamPosition {
 public:
     VideoStretchFilter();
     static ComModule& Module();
     void* GetInterface(REFIID riid);
-    int PinCount() override { return 2; }
-    BasePin* PinAt(int index) override;
 
     // The group's type (uncompressed RGB with a VIDEOINFOHEADER); the frame time is set from
     // the timing. Before the output connects.
     HRESULT SetOutputType(const AM_MEDIA_TYPE& groupType);
     void SetTiming(const GroupTiming& timing);
     const AM_MEDIA_TYPE& OutputType() const { return m_outputType; }
-    // The group's type, or the group's picture in a YUV format a receiver prefers.
-    bool CanDeliver(const AM_MEDIA_TYPE& mt) const;
-    // The group's picture as `subtype` (a YUV subtype); false for any other subtype.
-    bool YuvTwin(const GUID& subtype, AM_MEDIA_TYPE* mt) const;
-    StretchOutputPin& Output() { return m_output; }
 
-    // IMediaSeeking
-    HRESULT GetCapabilities(DWORD* capabilities) override;
+    // IMediaSeeking: the rest in StreamPosition.
     HRESULT GetDuration(LONGLONG* duration) override;
-    HRESULT GetStopPosition(LONGLONG* stop) override;
-    HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
-
-    // Streaming thread.
-    FlowResult Stretch(const MediaSample& sample);
-    FlowResult End();
-    void Restart();
 
 protected:
-    HRESULT OnActive() override;
-    void OnInactive() override;
+    HRESULT CheckInputType(const AM_MEDIA_TYPE& mt) override;
+    // The group's type, or the group's picture in a YUV format a receiver prefers.
+    HRESULT CheckOutputType(const AM_MEDIA_TYPE& mt) override;
+    HRESULT GetOutputType(int position, AM_MEDIA_TYPE* mt) override;
+    bool FirstOutputProposal(IPin* receivePin, AM_MEDIA_TYPE* mt) override;
+    HRESULT StartStreaming() override;
+    void StopStreaming() override;
+    size_t QueuedThisRun() override { return QueuedPicturesFor(Output().CurrentType()); }
+    FlowResult Transform(const MediaSample& sample) override;
+    void RestartStream() override;
 
 private:
-    StretchInputPin m_input;
-    StretchOutputPin m_output;
+    // The group's picture as `subtype` (a YUV subtype); false for any other subtype.
+    bool YuvTwin(const GUID& subtype, AM_MEDIA_TYPE* mt) const;
+
     AM_MEDIA_TYPE m_outputType;
     GroupTiming m_timing;
     PictureConverter m_converter;
-    std::atomic<REFERENCE_TIME> m_position{0};
 };

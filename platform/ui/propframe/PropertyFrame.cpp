@@ -5,6 +5,7 @@
 
 #include "com/factory.h"
 #include "ui/propframe/PropertyFrameDialog.h"
+#include "win/property_frame.h"
 
 namespace {
 
@@ -12,6 +13,16 @@ bool OnApplicationThread()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     return app && QThread::currentThread() == app->thread();
+}
+
+HRESULT ForwardToPropertyFrame(HWND owner, UINT, UINT, LPCOLESTR caption, ULONG objectCount, IUnknown** objects,
+                               ULONG pageCount, const CLSID* pages, LCID)
+{
+    if (!objects || !pages) return E_INVALIDARG;
+    std::vector<IUnknown*> objectList(objects, objects + objectCount);
+    std::vector<GUID> pageList(pages, pages + pageCount);
+    const std::string text = caption ? Utf16ToUtf8(caption) : std::string();
+    return ShowPropertyFrame(owner, text.c_str(), objectList, pageList);
 }
 
 }  // namespace
@@ -58,4 +69,9 @@ HRESULT ShowPropertyFrame(HWND owner, const char* caption, const std::vector<IUn
     }
     for (const auto& page : shown) page->SetObjects(0, nullptr);
     return S_OK;
+}
+
+void InstallPropertyFrameHandler()
+{
+    SetPropertyFrameHandler(&ForwardToPropertyFrame);
 }

@@ -28,3 +28,9 @@ inline constexpr UINT IDD_PROPERTY_FRAME = 0xE810;
 // that fail while others work are left out.
 HRESULT ShowPropertyFrame(HWND owner, const char* caption, const std::vector<IUnknown*>& objects,
                           const std::vector<GUID>& pages);
+
+// Makes this frame the one OleCreatePropertyFrame shows (win/property_frame.h), for every
+// module in the process: a host that shows its components' pages calls it at start-up
+// (AfxEnableControlContainer does). Components never install it themselves, so a host
+// without windows (a command-line tool) loads no window layer. Threads: any thread.
+void InstallPropertyFrameHandler();

@@ -1,4 +1,4 @@
-#include "media/core/property_frame.h"
+#include "win/property_frame.h"
 
 #include <atomic>
 
@@ -16,6 +16,6 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
 {
     if (objectCount == 0 || !objects || pageCount == 0 || !pages) return E_INVALIDARG;
     PropertyFrameHandler handler = g_frameHandler.load();
-    if (!handler) return MEDIA_E_NO_PROPERTY_FRAME;
+    if (!handler) return E_NO_PROPERTY_FRAME;
     return handler(owner, x, y, caption, objectCount, objects, pageCount, pages, lcid);
 }

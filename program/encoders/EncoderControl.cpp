@@ -1,0 +1,3 @@
+#include "encoders/EncoderControl.h"
+
+IMPLEMENT_DYNAMIC(CEncoderControl, CControlWrapper)
