@@ -86,8 +86,15 @@ set(MORVANE_TEST_ENV
   "MORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "MORVANE_SHARED_MEDIA=${CMAKE_SOURCE_DIR}/tests/data/real-media"
   "QT_QPA_PLATFORM=offscreen"
-  # Sanitizer builds: leaks system libraries keep until exit are not ours to report.
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  # Sanitizer builds: leaks system libraries keep until exit are not ours to report, nor races
+  # inside libraries built without the thread sanitizer. Programs the tests start inherit both.
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:print_suppressions=0")
+
+# Every test executable marked THREADS, for CI's thread-sanitizer pass to build alone.
+if(NOT TARGET threaded_tests)
+  add_custom_target(threaded_tests)
+endif()
 
 # One GoogleTest executable per area, its cases registered one by one.
 # MEDIA: the tests need the media fixtures (tests/fixtures), found through $MORVANE_FIXTURES.
@@ -95,8 +102,10 @@ set(MORVANE_TEST_ENV
 # lookup, hosts).
 # Labels: `fast` for every test, but `slow` for those whose names match one of the SLOW regular
 # expressions (tests that take more than about 5 s), so that `ctest -L fast` is a quick loop.
+# THREADS: the tests run work on several threads (graphs, encoder workers, message queues, UI
+# threads); their fast ones also carry `threads`, which CI runs under the thread sanitizer.
 function(morvane_test name)
-  cmake_parse_arguments(ARG "MEDIA;TESTKIT" "" "SOURCES;DEPS;LABELS;SLOW" ${ARGN})
+  cmake_parse_arguments(ARG "MEDIA;TESTKIT;THREADS" "" "SOURCES;DEPS;LABELS;SLOW" ${ARGN})
   # Every executable carries the per-test deadline (tests/common/main/test_deadline.cpp).
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/main/test_deadline.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -108,6 +117,10 @@ function(morvane_test name)
   set(_labels ${ARG_LABELS})
   if(NOT _labels)
     set(_labels fast)
+  endif()
+  if(ARG_THREADS)
+    list(APPEND _labels threads)
+    add_dependencies(threaded_tests ${name})
   endif()
   set(_env ${MORVANE_TEST_ENV})
   set(_fixtures "")

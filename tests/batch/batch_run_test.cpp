@@ -37,9 +37,6 @@ protected:
     {
         // The default output folder and GNU parallel's own files live under $HOME.
         setenv("HOME", m_dir.Path().c_str(), 1);
-        // For the thread-sanitizer build: the tool's runs report no race of FFmpeg's own.
-        if (const char* source = std::getenv("MORVANE_SOURCE_DIR"))
-            setenv("TSAN_OPTIONS", (std::string("suppressions=") + source + "/tests/batch/tsan.supp").c_str(), 1);
         fs::create_directories(m_dir.Path() / "src");
         fs::create_directories(m_dir.Path() / "out");
         std::ofstream(Settings()) << "[Main]\n";  // every other key takes its default

@@ -1,9 +1,0 @@
-// Under the thread sanitizer: FFmpeg is not built with it, so the atomic reference counts of
-// its buffers are invisible. A picture shared between the pipeline's threads is freed by
-// whichever thread drops the last reference, after another one read it through libavcodec;
-// that ordering is made by the count, which the sanitizer cannot see. Only that release is
-// suppressed.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:av_buffer_unref\n";
-}
